@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace store {
+
+/// How long a statement waits for the other program's lock before it gives up.
+constexpr int busyTimeoutMs = 5000;
+
+/// One connection to the store file, open for the life of the object.
+class Connection
+{
+public:
+    explicit Connection(const std::string& fileName);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return openCode_ == 0; }
+    int openCode() const { return openCode_; }
+    std::string errorMessage() const;
+    sqlite3* handle() const { return db_; }
+
+    /// Runs one statement with the values bound to its placeholders in order.
+    /// On success every cell of every row is appended to rows (NULL as empty text);
+    /// on failure rows is left as it was. Returns the engine's result code (0 = success).
+    int run(const std::string& sql,
+            const std::vector<std::string>& params = {},
+            std::vector<std::string>* rows = nullptr);
+
+    /// Runs a script of statements without values (schema, pragmas).
+    int runScript(const std::string& sql);
+
+private:
+    sqlite3* db_ = nullptr;
+    int openCode_ = 0;
+};
+
+/// BEGIN IMMEDIATE on construction; rolls back in the destructor unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    int beginCode() const { return beginCode_; }
+    int commit();
+
+private:
+    Connection& connection_;
+    int beginCode_;
+    bool active_;
+};
+
+}

@@ -1,0 +1,213 @@
+#include "db.h"
+
+#include "connection.h"
+
+#include <sodium.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
+
+SQLiteDB::~SQLiteDB() = default;
+
+int SQLiteDB::exe(std::string sql, std::vector<std::string> params)
+{
+    return exe(std::move(sql), true, std::move(params));
+}
+
+int SQLiteDB::exe(std::string sql, std::initializer_list<const char*> params)
+{
+    return exe(std::move(sql), true, std::vector<std::string>(params.begin(), params.end()));
+}
+
+int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params)
+{
+    store::Connection connection(dbName);
+    if (!connection.isOpen()) {
+        std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
+        resultCode = connection.openCode();
+        if (refresh)
+            results.clear();
+        return resultCode;
+    }
+
+    db = connection.handle();
+    rawResult.clear();
+    resultCode = connection.run(sql, params, &rawResult);
+    nColumn = 0;
+    nRow = 0;
+    if (refresh) {
+        results.clear();
+        if (resultCode == 0)
+            results.swap(rawResult);
+    }
+    rawResult.clear();
+    db = nullptr;
+    return resultCode;
+}
+
+void SQLiteDB::getStaffInfo(std::string id)
+{
+    exe("select * from staff where id = ?", {std::move(id)});
+}
+
+void SQLiteDB::setOpenRecord(const std::vector<std::string>& row)
+{
+    if (row.size() >= 5) {
+        dateIn = row[1];
+        timeIn = row[2];
+        dateOut = row[3];
+        timeOut = row[4];
+    } else {
+        dateIn.clear();
+        timeIn.clear();
+        dateOut.clear();
+        timeOut.clear();
+    }
+}
+
+void SQLiteDB::updateTimeDate(std::string id)
+{
+    static const char* readOpenRecord = "select * from time_io where id = ?";
+
+    store::Connection connection(dbName);
+    if (!connection.isOpen()) {
+        std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
+        resultCode = connection.openCode();
+        setOpenRecord({});
+        return;
+    }
+
+    int status = 0;
+    {
+        // The read, the decision and both writes are one fact: all of it happens or none.
+        store::Transaction transaction(connection);
+        resultCode = transaction.beginCode();
+        if (resultCode != 0)
+            return;
+
+        std::vector<std::string> record;
+        resultCode = connection.run(readOpenRecord, {id}, &record);
+        if (resultCode != 0)
+            return;
+        if (record.size() < 6) {
+            setOpenRecord({});
+            return;
+        }
+
+        const std::string& dIn = record[1];
+        const std::string& tIn = record[2];
+        const std::string& dOut = record[3];
+        const std::string& tOut = record[4];
+        const bool empty = dIn.empty() && tIn.empty() && dOut.empty() && tOut.empty();
+        const bool closed = !dIn.empty() && !tIn.empty() && !dOut.empty() && !tOut.empty();
+        const bool open = !dIn.empty() && !tIn.empty() && dOut.empty() && tOut.empty();
+        if (!empty && !closed && !open) {
+            setOpenRecord(record);
+            return;
+        }
+
+        // One clock reading for the open record and the history row.
+        std::vector<std::string> now;
+        resultCode = connection.run("select date('now','localtime'), time('now','localtime')", {}, &now);
+        if (resultCode != 0 || now.size() != 2)
+            return;
+        const std::string& date = now[0];
+        const std::string& time = now[1];
+
+        if (open) {
+            resultCode = connection.run("update time_io set time_out = ?, date_out = ? where id = ?",
+                                        {time, date, id});
+            if (resultCode == 0)
+                resultCode = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')",
+                                            {id, dIn, tIn, date, time});
+            status = 2;
+        } else {
+            resultCode = connection.run(
+                "update time_io set time_out = '', date_out = '', time_in = ?, date_in = ? where id = ?",
+                {time, date, id});
+            if (resultCode == 0)
+                resultCode = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')",
+                                            {id, date, time});
+            status = 1;
+        }
+        if (resultCode == 0)
+            resultCode = transaction.commit();
+        if (resultCode != 0)
+            return;
+    }
+
+    punchStatus = status;
+    std::vector<std::string> record;
+    if (connection.run(readOpenRecord, {id}, &record) == 0)
+        setOpenRecord(record);
+}
+
+bool SQLiteDB::isAdminPWValid(std::string typed)
+{
+    exe("select * from config where key = 'adminpw'");
+    if (results.size() < 3)
+        return false;
+
+    const std::string& stored = results[2];
+    char hash[crypto_pwhash_STRBYTES] = {};
+    if (stored.empty() || stored.size() >= sizeof hash)
+        return false;
+    std::memcpy(hash, stored.data(), stored.size());
+    if (sodium_init() < 0)
+        return false;
+    return crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;
+}
+
+void SQLiteDB::setAdminPW(std::string newPassword)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0
+        || crypto_pwhash_str(hash, newPassword.data(), newPassword.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                             crypto_pwhash_MEMLIMIT_INTERACTIVE)
+               != 0) {
+        resultCode = -1;
+        return;
+    }
+    sodium_memzero(newPassword.data(), newPassword.size());
+    exe("update config set value = ? where key = 'adminpw'", {std::string(hash)});
+}
+
+namespace {
+
+/// Leading blanks, an optional sign, then digits up to the first other character; no digits give 0.
+int parseLevel(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            return negative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+}
+
+int SQLiteDB::getSysPolicyLevel()
+{
+    exe("select * from config where key='syspolicy'");
+    if (results.size() < 3)
+        return 0;
+    return parseLevel(results[2]);
+}
+
+void SQLiteDB::setSysPolicyLevel(std::string level)
+{
+    exe("update config set value = ? where key = 'syspolicy'", {std::move(level)});
+}

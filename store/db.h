@@ -1,0 +1,96 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+/// Access to the store file shared by the kiosk and the console.
+/// Every statement opens the file, runs and closes it again; nothing stays open between calls.
+/// Values from outside always go into statements as bound values.
+class SQLiteDB
+{
+public:
+    explicit SQLiteDB(std::string dbName);
+    ~SQLiteDB();
+
+    /// Runs one statement and replaces the result grid. Returns the engine's result code.
+    int exe(std::string sql, std::vector<std::string> params = {});
+    /// The same; with refresh false the result grid is left exactly as it was.
+    int exe(std::string sql, bool refresh, std::vector<std::string> params = {});
+    /// Keeps exe(sql, {"text"}) a bound value: without it a lone literal would convert to refresh.
+    int exe(std::string sql, std::initializer_list<const char*> params);
+
+    // Staff look-up and punches.
+    void getStaffInfo(std::string id);
+    void updateTimeDate(std::string id);
+
+    // Staff and history queries.
+    bool isIDValid(std::string id);
+    void getDeptList();
+    void getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField);
+    void getLogsTimeDate(std::string unused, std::string fromDate, std::string toDate, int dateField,
+                         std::string dept);
+    void addStaff(std::string id, std::string dept, std::string name);
+    void updateStaff(std::string newId, std::string name, std::string dept, std::string oldId);
+    void deleteStaff(std::string id, bool alsoHistory);
+    void massAddStaff(std::vector<std::string> cells);
+    void massDeleteStaff(std::vector<std::string> ids, bool alsoHistory);
+
+    // Holidays.
+    void getHolidayDates();
+    void insertHolidayDate(std::string name, std::string date);
+    void updateHolidayDate(std::string oldName, std::string oldDate, std::string newName, std::string newDate);
+    void deleteHolidayDate(std::string date, std::string name);
+    void massAddHoliDates(std::vector<std::string> cells);
+    void deleteAllHoliDates();
+
+    // Maintenance.
+    void deleteLogs();
+    void resetTimeIO();
+    void resetTimeIO(std::string id);
+
+    // Settings.
+    bool isAdminPWValid(std::string typed);
+    void setAdminPW(std::string newPassword);
+    int getSysPolicyLevel();
+    void setSysPolicyLevel(std::string level);
+
+    // Payroll.
+    void setCalPayDept(std::string dept);
+    void setCalPayRounding(std::string places);
+    void setCalPayOTHoli(bool otHoli);
+    void calculatePay(std::string fromDate, std::string toDate, std::string regRate, std::string otRate,
+                      std::string regHours);
+    void calculatePay(std::string empId, std::string fromDate, std::string toDate, std::string regRate,
+                      std::string otRate, std::string regHours);
+
+private:
+    sqlite3* db = nullptr;                 // valid only inside one call of exe
+    std::vector<std::string> rawResult;    // rows of the running statement, before they reach results
+
+public:
+    int resultCode = 0;
+
+private:
+    int nRow = 0;
+    int nColumn = 0;
+
+public:
+    std::string calPayDept;
+    std::string calPayRounding;
+    bool calPayOTHoli = false;
+    int punchStatus = 0;
+    std::vector<std::string> results;
+    std::string dbName;
+    std::string timeOut;
+    std::string dateOut;
+    std::string timeIn;
+    std::string dateIn;
+
+private:
+    void setOpenRecord(const std::vector<std::string>& row);
+    void runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
+                    const std::string& regRate, const std::string& otRate, const std::string& regHours);
+};

@@ -1,0 +1,20 @@
+#include "schema.h"
+
+#include "connection.h"
+
+namespace store {
+
+int createSchema(const std::string& fileName, std::string& error)
+{
+    Connection connection(fileName);
+    if (!connection.isOpen()) {
+        error = connection.errorMessage();
+        return connection.openCode();
+    }
+    const int rc = connection.runScript(schemaSql());
+    if (rc != 0)
+        error = connection.errorMessage();
+    return rc;
+}
+
+}

@@ -1,0 +1,60 @@
+-- The store shared by the kiosk and the console. Column order matters: rows are
+-- inserted with plain value lists and read back by position.
+PRAGMA journal_mode = WAL;
+
+CREATE TABLE staff (
+    id   TEXT UNIQUE,
+    name TEXT DEFAULT '',
+    dept TEXT DEFAULT ''
+);
+
+-- One open record per employee: the last sign-in and the sign-out that closed it.
+CREATE TABLE time_io (
+    id       TEXT UNIQUE,
+    date_in  TEXT DEFAULT '',
+    time_in  TEXT DEFAULT '',
+    date_out TEXT DEFAULT '',
+    time_out TEXT DEFAULT '',
+    remarks  TEXT DEFAULT ''
+);
+
+-- Punch history: a row per sign-in (out-columns empty) and a complete row per sign-out.
+CREATE TABLE logs_time_io (
+    id       TEXT,
+    date_in  TEXT DEFAULT '',
+    time_in  TEXT DEFAULT '',
+    date_out TEXT DEFAULT '',
+    time_out TEXT DEFAULT '',
+    remarks  TEXT DEFAULT ''
+);
+CREATE INDEX logs_time_io_id_date_in  ON logs_time_io (id, date_in);
+CREATE INDEX logs_time_io_id_date_out ON logs_time_io (id, date_out);
+CREATE INDEX logs_time_io_date_in     ON logs_time_io (date_in);
+
+CREATE TABLE holi (
+    id    INTEGER PRIMARY KEY AUTOINCREMENT,
+    name  TEXT,
+    date1 TEXT,
+    UNIQUE (name, date1)
+);
+
+CREATE TABLE config (
+    id    INTEGER PRIMARY KEY,
+    key   TEXT UNIQUE,
+    value TEXT
+);
+
+CREATE TABLE temp (
+    id        TEXT,
+    days      NUMERIC,
+    hours     NUMERIC,
+    othours   NUMERIC,
+    holihours NUMERIC,
+    otpay     NUMERIC,
+    regpay    NUMERIC,
+    holipay   NUMERIC,
+    totalpay  NUMERIC
+);
+
+INSERT INTO config (id, key, value) VALUES (1, 'adminpw', '');
+INSERT INTO config (id, key, value) VALUES (2, 'syspolicy', '1');

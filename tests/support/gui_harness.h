@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <wx/event.h>
+#include <wx/log.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+/// Pumps events until cond holds or the time is up; returns cond's last answer.
+bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+/// Pumps pending events for a short while (timers, idle, deferred calls).
+void pumpEvents(std::chrono::milliseconds duration = std::chrono::milliseconds(50));
+
+/// Sends a command event of the given type to a control, as a person's action would.
+void sendCommand(wxWindow* control, wxEventType type);
+
+/// Presses a button.
+void click(wxWindow* button);
+
+/// Presses Enter in a text field that processes Enter.
+void pressEnter(wxWindow* field);
+
+/// Finds a child window by its window name under root; fails the test when missing.
+template <class T>
+T* findChild(wxWindow* root, const wxString& name)
+{
+    T* found = dynamic_cast<T*>(wxWindow::FindWindowByName(name, root));
+    EXPECT_NE(found, nullptr) << "no window named " << name;
+    return found;
+}
+
+/// Collects what is sent through wx logging while it lives, instead of showing message boxes.
+class LogCapture : public wxLog
+{
+public:
+    struct Entry
+    {
+        wxLogLevel level;
+        std::string text;
+    };
+
+    LogCapture();
+    ~LogCapture() override;
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    /// The texts logged at the given level, in order.
+    std::vector<std::string> texts(wxLogLevel level) const;
+    void clear() { entries_.clear(); }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+
+private:
+    std::vector<Entry> entries_;
+    wxLog* previous_;
+};

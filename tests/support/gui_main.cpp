@@ -1,0 +1,125 @@
+// Entry point of every test program that drives real windows: starts wx, runs the tests, stops wx.
+#include "gui_harness.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
+
+#include <thread>
+
+namespace {
+
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+/// Last hook asked: a dialog that no test expected fails the test and is cancelled, never shown.
+class UnexpectedDialogHook : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle() << "\" ("
+                      << dialog->GetClassInfo()->GetClassName() << ")";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+
+}
+
+bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return cond();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void pumpEvents(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    do {
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+void sendCommand(wxWindow* control, wxEventType type)
+{
+    ASSERT_NE(control, nullptr);
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void click(wxWindow* button)
+{
+    sendCommand(button, wxEVT_BUTTON);
+}
+
+void pressEnter(wxWindow* field)
+{
+    sendCommand(field, wxEVT_TEXT_ENTER);
+}
+
+LogCapture::LogCapture() : previous_(wxLog::SetActiveTarget(this)) {}
+
+LogCapture::~LogCapture()
+{
+    wxLog::SetActiveTarget(previous_);
+}
+
+std::vector<std::string> LogCapture::texts(wxLogLevel level) const
+{
+    std::vector<std::string> out;
+    for (const auto& e : entries_)
+        if (e.level == level)
+            out.push_back(e.text);
+    return out;
+}
+
+void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
+{
+    entries_.push_back({level, msg.utf8_string()});
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Test discovery only lists the tests: no display needed.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "cannot start wx (is there a display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(failOnAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    UnexpectedDialogHook lastResort;
+    lastResort.Register();
+
+    int result = 1;
+    if (wxTheApp->CallOnInit()) {
+        result = RUN_ALL_TESTS();
+        wxTheApp->OnExit();
+    }
+    lastResort.Unregister();
+    wxEntryCleanup();
+    return result;
+}

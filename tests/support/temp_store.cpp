@@ -1,0 +1,44 @@
+#include "temp_store.h"
+
+#include "db.h"
+#include "schema.h"
+
+#include <cstdlib>
+#include <system_error>
+
+TempDir::TempDir() : previous_(std::filesystem::current_path())
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void makeStore(const std::string& fileName)
+{
+    std::string error;
+    ASSERT_EQ(store::createSchema(fileName, error), 0) << error;
+}
+
+std::vector<std::string> sql(const std::string& statement, const std::vector<std::string>& params,
+                             const std::string& fileName)
+{
+    SQLiteDB db(fileName);
+    const int rc = db.exe(statement, params);
+    EXPECT_EQ(rc, 0) << statement;
+    return db.results;
+}
+
+void addEmployee(const std::string& id, const std::string& name, const std::string& dept)
+{
+    sql("insert into staff values (?, ?, ?)", {id, name, dept});
+    sql("insert into time_io values (?, '', '', '', '', '')", {id});
+}
