@@ -1,2 +1,360 @@
+#include "db.h"
+#include "temp_store.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+std::string today()
+{
+    return sql("select date('now','localtime')")[0];
+}
+
+Cells openRecord(const std::string& id)
+{
+    return sql("select date_in, time_in, date_out, time_out from time_io where id = ?", {id});
+}
+
+Cells history(const std::string& id)
+{
+    return sql("select date_in, time_in, date_out, time_out, remarks from logs_time_io where id = ? order by rowid",
+               {id});
+}
+
+// ---------------------------------------------------------------- exe
+
+using ExeTest = StoreTest;
+
+TEST_F(ExeTest, QueryFillsTheGridRowAfterRowAndOtherStatementsEmptyIt)
+{
+    addEmployee("1", "Ann", "Sales");
+    addEmployee("2", "Ben", "Stores");
+
+    SQLiteDB db("staff.db");
+    EXPECT_EQ(db.exe("select * from staff order by id"), 0);
+    EXPECT_EQ(db.results, (Cells{"1", "Ann", "Sales", "2", "Ben", "Stores"}));
+
+    EXPECT_EQ(db.exe("select * from staff where id = 'none'"), 0);
+    EXPECT_TRUE(db.results.empty());
+
+    db.exe("select * from staff");
+    EXPECT_EQ(db.exe("update staff set name = 'Anne' where id = '1'"), 0);
+    EXPECT_TRUE(db.results.empty()) << "a refreshing non-query leaves the grid empty";
+
+    db.exe("select * from staff");
+    EXPECT_NE(db.exe("select * from no_such_table"), 0);
+    EXPECT_TRUE(db.results.empty()) << "a failed refreshing statement leaves the grid empty";
+    EXPECT_EQ(db.resultCode, SQLITE_ERROR);
+}
+
+TEST_F(ExeTest, WithoutRefreshTheGridStaysWhateverTheStatementDoes)
+{
+    addEmployee("1", "Ann", "Sales");
+    SQLiteDB db("staff.db");
+    db.exe("select * from staff");
+    const Cells before = db.results;
+
+    const struct { const char* what; const char* statement; int code; } cases[] = {
+        {"an update", "update staff set dept = 'Stores'", SQLITE_OK},
+        {"a query with rows", "select * from time_io", SQLITE_OK},
+        {"a failing statement", "select * from no_such_table", SQLITE_ERROR},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db.exe(c.statement, false), c.code) << c.what;
+        EXPECT_EQ(db.results, before) << c.what;
+        EXPECT_EQ(db.resultCode, c.code) << c.what;
+    }
+    EXPECT_EQ(sql("select dept from staff"), Cells{"Stores"}) << "the update without refresh still ran";
+}
+
+TEST_F(ExeTest, BoundValuesAreDataNeverSql)
+{
+    const std::string hostile = "x'); drop table staff; --";
+    SQLiteDB db("staff.db");
+    EXPECT_EQ(db.exe("insert into staff values (?, ?, ?)", {hostile, "O'Brien", "R&D \"Labs\""}), 0);
+    EXPECT_EQ(db.exe("select * from staff where id = ?", {hostile}), 0);
+    EXPECT_EQ(db.results, (Cells{hostile, "O'Brien", "R&D \"Labs\""}));
+    EXPECT_EQ(db.exe("select name from staff where id = ?", false, {"nobody"}), 0);
+    EXPECT_EQ(db.results.size(), 3u);
+}
+
+TEST_F(ExeTest, NullCellsArriveAsEmptyTextAndKeepTheRowShape)
+{
+    sql("insert into time_io values ('7', NULL, '08:00:00', NULL, NULL, 'late')");
+    SQLiteDB db("staff.db");
+    db.exe("select * from time_io");
+    EXPECT_EQ(db.results, (Cells{"7", "", "08:00:00", "", "", "late"}));
+}
+
+TEST(ExeMissingStore, MissingFileIsCreatedEmptyAndEveryQueryAnswersEmpty)
+{
+    TempDir dir;
+    SQLiteDB db("staff.db");
+    db.getStaffInfo("1");
+    EXPECT_TRUE(db.results.empty());
+    EXPECT_NE(db.resultCode, 0) << "no such table";
+    EXPECT_TRUE(std::filesystem::exists("staff.db"));
+    EXPECT_EQ(db.getSysPolicyLevel(), 0);
+    EXPECT_FALSE(db.isAdminPWValid(""));
+    db.updateTimeDate("1");
+    EXPECT_EQ(db.punchStatus, 0);
+}
+
+TEST(ExeMissingStore, OpenFailureIsTracedAndRunsNothing)
+{
+    TempDir dir;
+    SQLiteDB db("no-such-folder/staff.db");
+    db.results = {"kept"};
+
+    testing::internal::CaptureStderr();
+    const int rc = db.exe("select 1", false);
+    const std::string traced = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, SQLITE_CANTOPEN);
+    EXPECT_EQ(db.resultCode, SQLITE_CANTOPEN);
+    EXPECT_EQ(db.results, Cells{"kept"});
+    EXPECT_EQ(traced.rfind("Can't open database: ", 0), 0u) << traced;
+    EXPECT_EQ(traced.back(), '\n');
+
+    testing::internal::CaptureStderr();
+    db.exe("select 1");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(db.results.empty());
+}
+
+TEST(Construction, StartsEmpty)
+{
+    SQLiteDB db("staff.db");
+    EXPECT_EQ(db.dbName, "staff.db");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_EQ(db.punchStatus, 0);
+    EXPECT_FALSE(db.calPayOTHoli);
+    EXPECT_TRUE(db.calPayDept.empty() && db.calPayRounding.empty());
+    EXPECT_TRUE(db.results.empty());
+    EXPECT_TRUE(db.dateIn.empty() && db.timeIn.empty() && db.dateOut.empty() && db.timeOut.empty());
+    EXPECT_FALSE(std::filesystem::exists("staff.db")) << "construction opens nothing";
+}
+
+// ---------------------------------------------------------------- staff look-up
+
+TEST_F(ExeTest, StaffLookUpMatchesIdsExactly)
+{
+    addEmployee("7", "Ann", "Stores");
+    addEmployee("A1", "Ben", "Sales");
+    const struct { const char* typed; bool found; } cases[] = {
+        {"7", true}, {"7 ", false}, {" 7", false}, {"07", false},
+        {"A1", true}, {"a1", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SQLiteDB db("staff.db");
+        db.getStaffInfo(c.typed);
+        EXPECT_EQ(db.results.size(), c.found ? 3u : 0u) << "'" << c.typed << "'";
+        EXPECT_EQ(db.resultCode, 0);
+    }
+    SQLiteDB db("staff.db");
+    db.getStaffInfo("7");
+    EXPECT_EQ(db.results, (Cells{"7", "Ann", "Stores"}));
+}
+
+// ---------------------------------------------------------------- punches
+
+using PunchTest = StoreTest;
+
+TEST_F(PunchTest, ShiftsAlternateSignInAndSignOutWithTheirHistoryRows)
+{
+    addEmployee("7", "Ann", "Stores");
+    const std::string day = today();
+
+    SQLiteDB first("staff.db");
+    first.updateTimeDate("7");
+    EXPECT_EQ(first.punchStatus, 1);
+    EXPECT_EQ(first.dateIn, day);
+    EXPECT_EQ(first.timeIn.size(), 8u);
+    EXPECT_TRUE(first.dateOut.empty() && first.timeOut.empty());
+    EXPECT_EQ(openRecord("7"), (Cells{day, first.timeIn, "", ""}));
+    EXPECT_EQ(history("7"), (Cells{day, first.timeIn, "", "", ""}));
+
+    SQLiteDB second("staff.db");
+    second.updateTimeDate("7");
+    EXPECT_EQ(second.punchStatus, 2);
+    EXPECT_EQ(second.dateIn, day);
+    EXPECT_EQ(second.timeIn, first.timeIn);
+    EXPECT_EQ(second.dateOut, day);
+    EXPECT_FALSE(second.timeOut.empty());
+    const Cells afterSignOut = history("7");
+    ASSERT_EQ(afterSignOut.size(), 10u);
+    EXPECT_EQ(Cells(afterSignOut.begin() + 5, afterSignOut.end()),
+              (Cells{day, first.timeIn, day, second.timeOut, ""}));
+
+    SQLiteDB third("staff.db");
+    third.updateTimeDate("7");
+    EXPECT_EQ(third.punchStatus, 1);
+    EXPECT_TRUE(third.dateOut.empty() && third.timeOut.empty());
+    EXPECT_EQ(openRecord("7"), (Cells{day, third.timeIn, "", ""}));
+    const Cells afterThird = history("7");
+    ASSERT_EQ(afterThird.size(), 15u);
+    EXPECT_EQ(Cells(afterThird.begin(), afterThird.begin() + 10), afterSignOut) << "earlier rows unchanged";
+}
+
+TEST_F(PunchTest, SignOutCarriesTheSignInOfAnotherDay)
+{
+    addEmployee("7", "Ann", "Stores");
+    sql("update time_io set date_in = '2026-12-14', time_in = '22:00:00' where id = '7'");
+    SQLiteDB db("staff.db");
+    db.updateTimeDate("7");
+    EXPECT_EQ(db.punchStatus, 2);
+    EXPECT_EQ(history("7"), (Cells{"2026-12-14", "22:00:00", today(), db.timeOut, ""}));
+}
+
+TEST_F(PunchTest, IrregularOrMissingOpenRecordWritesNothing)
+{
+    const struct { const char* what; Cells record; } irregular[] = {
+        {"date in without time in", {"2026-12-14", "", "", ""}},
+        {"time in without date in", {"", "08:00:00", "", ""}},
+        {"out without in", {"", "", "2026-12-14", "17:00:00"}},
+        {"date out without time out", {"2026-12-14", "08:00:00", "2026-12-14", ""}},
+    };
+    for (const auto& c : irregular) {
+        sql("delete from time_io");
+        sql("insert into time_io values ('7', ?, ?, ?, ?, '')", c.record);
+        SQLiteDB db("staff.db");
+        db.punchStatus = 2; // what an earlier punch on this object left
+        db.updateTimeDate("7");
+        EXPECT_EQ(db.punchStatus, 2) << c.what;
+        EXPECT_EQ((Cells{db.dateIn, db.timeIn, db.dateOut, db.timeOut}), c.record) << c.what;
+        EXPECT_EQ(openRecord("7"), c.record) << c.what;
+        EXPECT_TRUE(history("7").empty()) << c.what;
+    }
+
+    sql("insert into staff values ('8', 'Ben', 'Sales')"); // no open record
+    SQLiteDB db("staff.db");
+    db.updateTimeDate("8");
+    EXPECT_EQ(db.punchStatus, 0);
+    EXPECT_TRUE(db.dateIn.empty() && db.timeIn.empty() && db.dateOut.empty() && db.timeOut.empty());
+    EXPECT_TRUE(history("8").empty());
+}
+
+TEST_F(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
+{
+    addEmployee("7", "Ann", "Stores");
+    sql("create trigger refuse_history before insert on logs_time_io begin select raise(abort, 'full'); end");
+
+    SQLiteDB db("staff.db");
+    db.updateTimeDate("7");
+    EXPECT_EQ(db.punchStatus, 0);
+    EXPECT_NE(db.resultCode, 0);
+    EXPECT_EQ(openRecord("7"), (Cells{"", "", "", ""})) << "the open record update was rolled back";
+    EXPECT_TRUE(history("7").empty());
+}
+
+TEST_F(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
+{
+    addEmployee("7", "Ann", "Stores");
+    std::atomic<bool> locked{false};
+    std::thread console([&] {
+        sqlite3* other = nullptr;
+        sqlite3_open("staff.db", &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE; update staff set name = 'Ann' where id = '7';", nullptr, nullptr,
+                     nullptr);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    while (!locked)
+        std::this_thread::yield();
+
+    SQLiteDB db("staff.db");
+    db.updateTimeDate("7");
+    console.join();
+
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_EQ(db.punchStatus, 1);
+    EXPECT_EQ(history("7").size(), 5u) << "exactly one history row";
+    EXPECT_EQ(openRecord("7")[0], today());
+}
+
+// ---------------------------------------------------------------- settings
+
+using SettingsTest = StoreTest;
+
+TEST_F(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
+{
+    SQLiteDB db("staff.db");
+    db.setAdminPW("Secret-42");
+    EXPECT_EQ(db.resultCode, 0);
+    const std::string stored = sql("select value from config where key = 'adminpw'")[0];
+    EXPECT_EQ(stored.find("Secret-42"), std::string::npos);
+    EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u) << stored;
+
+    const struct { const char* typed; bool valid; } cases[] = {
+        {"Secret-42", true}, {"Secret-42 ", false}, {" Secret-42", false},
+        {"secret-42", false}, {"SECRET-42", false}, {"", false}, {"Secret-4", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SQLiteDB("staff.db").isAdminPWValid(c.typed), c.valid) << "'" << c.typed << "'";
+
+    db.setAdminPW("new one");
+    EXPECT_TRUE(db.isAdminPWValid("new one"));
+    EXPECT_FALSE(db.isAdminPWValid("Secret-42"));
+    EXPECT_NE(sql("select value from config where key = 'adminpw'")[0], stored) << "a fresh salt each time";
+}
+
+TEST_F(SettingsTest, EmptyPasswordIsHashedLikeAnyOther)
+{
+    SQLiteDB db("staff.db");
+    db.setAdminPW("");
+    EXPECT_TRUE(db.isAdminPWValid(""));
+    EXPECT_FALSE(db.isAdminPWValid(" "));
+}
+
+TEST_F(SettingsTest, NoUsablePasswordRowAcceptsNothing)
+{
+    const struct { const char* what; const char* statement; } cases[] = {
+        {"new store without a password", "select 1"},
+        {"a value that is not a hash", "update config set value = 'Secret-42' where key = 'adminpw'"},
+        {"a row that is missing", "delete from config where key = 'adminpw'"},
+    };
+    for (const auto& c : cases) {
+        sql(c.statement);
+        EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid("Secret-42")) << c.what;
+        EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid("")) << c.what;
+    }
+    SQLiteDB db("staff.db");
+    db.setAdminPW("x");
+    EXPECT_TRUE(sql("select * from config where key = 'adminpw'").empty()) << "the row is never inserted";
+}
+
+TEST_F(SettingsTest, PolicyLevelIsReadAsLeadingDecimalDigits)
+{
+    const struct { const char* stored; int level; } cases[] = {
+        {"3", 3}, {"  3", 3}, {"3a", 3}, {"+5", 5}, {"-2", -2}, {"8", 8}, {"12", 12},
+        {"", 0}, {"abc", 0}, {" x3", 0}, {"99999999999999999999", 2147483647},
+    };
+    for (const auto& c : cases) {
+        SQLiteDB("staff.db").setSysPolicyLevel(c.stored);
+        EXPECT_EQ(sql("select value from config where key = 'syspolicy'")[0], c.stored);
+        EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), c.level) << "'" << c.stored << "'";
+    }
+    sql("delete from config where key = 'syspolicy'");
+    EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), 0);
+    SQLiteDB("staff.db").setSysPolicyLevel("4");
+    EXPECT_TRUE(sql("select * from config where key = 'syspolicy'").empty()) << "the row is never inserted";
+}
+
+TEST_F(SettingsTest, NewStoreStartsAtPolicyLevelOneInWalMode)
+{
+    EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), 1);
+    EXPECT_EQ(sql("pragma journal_mode")[0], "wal");
+}
+
+}
