@@ -3,6 +3,7 @@
 #include "connection.h"
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <cctype>
 #include <climits>
@@ -210,4 +211,63 @@ int SQLiteDB::getSysPolicyLevel()
 void SQLiteDB::setSysPolicyLevel(std::string level)
 {
     exe("update config set value = ? where key = 'syspolicy'", {std::move(level)});
+}
+
+namespace {
+
+/// The history column a date range applies to; null for a field number that names none.
+const char* dateColumn(int dateField)
+{
+    switch (dateField) {
+    case 0:
+        return "date_in";
+    case 1:
+        return "date_out";
+    default:
+        return nullptr;
+    }
+}
+
+}
+
+bool SQLiteDB::isIDValid(std::string id)
+{
+    getStaffInfo(std::move(id));
+    return results.size() == 3;
+}
+
+void SQLiteDB::getDeptList()
+{
+    exe("select distinct dept from staff order by dept asc");
+}
+
+void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField)
+{
+    const char* column = dateColumn(dateField);
+    if (column == nullptr) {
+        // No column to compare: the query cannot be formed, so it answers nothing.
+        results.clear();
+        resultCode = SQLITE_ERROR;
+        return;
+    }
+    // Ordered by rowid so the punches come in the order they were written whichever index is used.
+    exe(std::string("select * from logs_time_io where id = ? and ") + column
+            + " between ? and ? order by rowid",
+        {std::move(id), std::move(fromDate), std::move(toDate)});
+}
+
+void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std::string toDate, int dateField,
+                               std::string dept)
+{
+    const char* column = dateColumn(dateField);
+    if (column == nullptr) {
+        results.clear();
+        resultCode = SQLITE_ERROR;
+        return;
+    }
+    exe(std::string("select staff.name, staff.dept, time_io.date_in, time_io.time_in, time_io.date_out, "
+                    "time_io.time_out, time_io.remarks from time_io join staff on time_io.id = staff.id "
+                    "where staff.dept = ? and time_io.")
+            + column + " between ? and ? order by time_io.rowid",
+        {std::move(dept), std::move(fromDate), std::move(toDate)});
 }

@@ -1,0 +1,1 @@
+ostrel_test(db_ops_test db_ops_test.cpp)
