@@ -271,3 +271,152 @@ void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std
             + column + " between ? and ? order by time_io.rowid",
         {std::move(dept), std::move(fromDate), std::move(toDate)});
 }
+
+namespace {
+
+/// Reports a store that cannot be opened the way every statement does; false then.
+bool opened(const store::Connection& connection, int& resultCode)
+{
+    if (connection.isOpen())
+        return true;
+    std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
+    resultCode = connection.openCode();
+    return false;
+}
+
+}
+
+void SQLiteDB::addStaff(std::string id, std::string dept, std::string name)
+{
+    results.clear();
+    store::Connection connection(dbName);
+    if (!opened(connection, resultCode))
+        return;
+
+    // The staff row and its open record are one fact: a refused duplicate must leave no stray open record.
+    store::Transaction transaction(connection);
+    resultCode = transaction.beginCode();
+    if (resultCode == 0)
+        resultCode = connection.run("insert into staff values (?, ?, ?)", {id, name, dept});
+    if (resultCode == 0)
+        resultCode = connection.run("insert into time_io values (?, '', '', '', '', '')", {id});
+    if (resultCode == 0)
+        resultCode = transaction.commit();
+}
+
+void SQLiteDB::updateStaff(std::string newId, std::string name, std::string dept, std::string oldId)
+{
+    results.clear();
+    store::Connection connection(dbName);
+    if (!opened(connection, resultCode))
+        return;
+
+    // The open record and the history follow the ID, or the employee could no longer punch or be paid.
+    store::Transaction transaction(connection);
+    resultCode = transaction.beginCode();
+    if (resultCode != 0)
+        return;
+
+    std::vector<std::string> rows;
+    resultCode = connection.run("select id from staff where id = ?", {oldId}, &rows);
+    if (resultCode != 0 || rows.empty())
+        return;
+    if (newId != oldId) {
+        rows.clear();
+        resultCode = connection.run("select id from staff where id = ?", {newId}, &rows);
+        if (resultCode != 0)
+            return;
+        if (!rows.empty()) {
+            resultCode = SQLITE_CONSTRAINT; // another employee holds that ID
+            return;
+        }
+    }
+
+    resultCode = connection.run("update staff set id = ?, name = ?, dept = ? where id = ?",
+                                {newId, name, dept, oldId});
+    if (resultCode == 0 && newId != oldId)
+        resultCode = connection.run("update time_io set id = ? where id = ?", {newId, oldId});
+    if (resultCode == 0 && newId != oldId)
+        resultCode = connection.run("update logs_time_io set id = ? where id = ?", {newId, oldId});
+    if (resultCode == 0)
+        resultCode = transaction.commit();
+}
+
+void SQLiteDB::deleteStaff(std::string id, bool alsoHistory)
+{
+    results.clear();
+    store::Connection connection(dbName);
+    if (!opened(connection, resultCode))
+        return;
+
+    store::Transaction transaction(connection);
+    resultCode = transaction.beginCode();
+    if (resultCode == 0)
+        resultCode = connection.run("delete from staff where id = ?", {id});
+    if (resultCode == 0)
+        resultCode = connection.run("delete from time_io where id = ?", {id});
+    if (resultCode == 0 && alsoHistory)
+        resultCode = connection.run("delete from logs_time_io where id = ?", {id});
+    if (resultCode == 0)
+        resultCode = transaction.commit();
+}
+
+void SQLiteDB::massAddStaff(std::vector<std::string> cells)
+{
+    // Each employee stands alone: a refused one is skipped and the walk goes on.
+    for (size_t i = 0; i + 3 <= cells.size(); i += 3)
+        addStaff(cells[i], cells[i + 2], cells[i + 1]);
+}
+
+void SQLiteDB::massDeleteStaff(std::vector<std::string> ids, bool alsoHistory)
+{
+    for (auto& id : ids)
+        deleteStaff(std::move(id), alsoHistory);
+}
+
+void SQLiteDB::getHolidayDates()
+{
+    exe("select * from holi");
+}
+
+void SQLiteDB::insertHolidayDate(std::string name, std::string date)
+{
+    exe("insert into holi (name, date1) values (?, ?)", {std::move(name), std::move(date)});
+}
+
+void SQLiteDB::updateHolidayDate(std::string oldName, std::string oldDate, std::string newName, std::string newDate)
+{
+    exe("update holi set name = ?, date1 = ? where name = ? and date1 = ?",
+        {std::move(newName), std::move(newDate), std::move(oldName), std::move(oldDate)});
+}
+
+void SQLiteDB::deleteHolidayDate(std::string date, std::string name)
+{
+    exe("delete from holi where date1 = ? and name = ?", {std::move(date), std::move(name)});
+}
+
+void SQLiteDB::massAddHoliDates(std::vector<std::string> cells)
+{
+    for (size_t i = 0; i + 2 <= cells.size(); i += 2)
+        insertHolidayDate(cells[i], cells[i + 1]);
+}
+
+void SQLiteDB::deleteAllHoliDates()
+{
+    exe("delete from holi");
+}
+
+void SQLiteDB::deleteLogs()
+{
+    exe("delete from logs_time_io");
+}
+
+void SQLiteDB::resetTimeIO()
+{
+    exe("update time_io set time_out='', date_out='', time_in='', date_in=''");
+}
+
+void SQLiteDB::resetTimeIO(std::string id)
+{
+    exe("update time_io set time_out='', date_out='', time_in='', date_in='' where id = ?", {std::move(id)});
+}

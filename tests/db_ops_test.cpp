@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,18 @@ void addHistory(const std::string& id, const std::string& dateIn, const std::str
                 const std::string& dateOut, const std::string& timeOut)
 {
     sql("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dateIn, timeIn, dateOut, timeOut});
+}
+
+/// Starts the store over inside the same test, for tables of cases that each need the fixture's rows.
+void removeStore()
+{
+    for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
+        std::filesystem::remove(f);
+}
+
+Cells table(const std::string& name)
+{
+    return sql("select * from " + name + " order by rowid");
 }
 
 void setOpenRecord(const std::string& id, const std::string& dateIn, const std::string& timeIn,
@@ -170,6 +184,360 @@ TEST_F(HistoryByDeptTest, EmptyOpenRecordMatchesNoDateRange)
             EXPECT_NE(db.results[i], "Cy") << "field " << field;
         EXPECT_EQ(db.results.size() % 7, 0u);
     }
+}
+
+TEST_F(StoreTest, IsIDValidComparesExactly)
+{
+    addEmployee("A7", "Ann", "Stores");
+    struct Case
+    {
+        std::string id;
+        bool valid;
+    };
+    const Case cases[] = {{"A7", true}, {"a7", false}, {"A7 ", false}, {" A7", false}, {"A", false}, {"", false}};
+    for (const auto& c : cases) {
+        SQLiteDB db("staff.db");
+        EXPECT_EQ(db.isIDValid(c.id), c.valid) << "'" << c.id << "'";
+        if (c.valid)
+            EXPECT_EQ(db.results, (Cells{"A7", "Ann", "Stores"}));
+        else
+            EXPECT_TRUE(db.results.empty());
+    }
+}
+
+TEST(IsIDValid, FalseForAnIdHeldByTwoRows)
+{
+    // A store without the unique key, as one edited by hand might be.
+    TempDir dir;
+    sql("create table staff (id text, name text, dept text)");
+    sql("insert into staff values ('7', 'Ann', 'Stores'), ('7', 'Bob', 'Sales')");
+    SQLiteDB db("staff.db");
+    EXPECT_FALSE(db.isIDValid("7"));
+    EXPECT_EQ(db.results.size(), 6u);
+}
+
+TEST(IsIDValid, FalseWhenTheStoreHasNoTables)
+{
+    TempDir dir;
+    SQLiteDB db("staff.db");
+    EXPECT_FALSE(db.isIDValid("7"));
+    EXPECT_TRUE(db.results.empty());
+}
+
+using AddStaffTest = StoreTest;
+
+TEST_F(AddStaffTest, DepartmentComesBeforeNameAndAnEmptyOpenRecordIsCreated)
+{
+    SQLiteDB db("staff.db");
+    db.addStaff("7", "Stores", "Ann");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_EQ(table("staff"), (Cells{"7", "Ann", "Stores"}));
+    EXPECT_EQ(table("time_io"), (Cells{"7", "", "", "", "", ""}));
+}
+
+TEST_F(AddStaffTest, RefusedDuplicateChangesNothing)
+{
+    addEmployee("7", "Ann", "Stores");
+    setOpenRecord("7", "2024-03-01", "08:00:00", "", "");
+    SQLiteDB db("staff.db");
+    db.addStaff("7", "Sales", "Bob");
+    EXPECT_NE(db.resultCode, 0);
+    EXPECT_EQ(table("staff"), (Cells{"7", "Ann", "Stores"}));
+    EXPECT_EQ(table("time_io"), (Cells{"7", "2024-03-01", "08:00:00", "", "", ""}));
+}
+
+TEST_F(AddStaffTest, RowsAreAddedTogetherOrNotAtAll)
+{
+    // A staff row without an open record, and an open record without a staff row, left by hand edits.
+    sql("insert into staff values ('7', 'Ann', 'Stores')");
+    sql("insert into time_io values ('9', '2024-03-01', '08:00:00', '', '', '')");
+    SQLiteDB db("staff.db");
+    db.addStaff("7", "Sales", "Bob"); // staff refused: no stray open record for 7
+    EXPECT_NE(db.resultCode, 0);
+    db.addStaff("9", "Sales", "Cy"); // open record refused: no staff row for 9 either
+    EXPECT_NE(db.resultCode, 0);
+    EXPECT_EQ(table("staff"), (Cells{"7", "Ann", "Stores"}));
+    EXPECT_EQ(table("time_io"), (Cells{"9", "2024-03-01", "08:00:00", "", "", ""}));
+}
+
+TEST_F(AddStaffTest, OpenFailureIsReportedOnStandardError)
+{
+    SQLiteDB db((dir_.path() / "missing-folder" / "staff.db").string());
+    testing::internal::CaptureStderr();
+    db.addStaff("7", "Stores", "Ann");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(db.resultCode, 0);
+    EXPECT_EQ(err.rfind("Can't open database: ", 0), 0u) << err;
+    EXPECT_EQ(err.back(), '\n');
+}
+
+TEST_F(AddStaffTest, MassAddWalksTriplesInColumnOrderAndSkipsRefusedOnes)
+{
+    addEmployee("2", "Old", "Old");
+    SQLiteDB db("staff.db");
+    db.massAddStaff({"1", "Ann", "Stores", "2", "Bob", "Sales", "3", "Cy", "Yard", "4", "Di"});
+    EXPECT_EQ(table("staff"), (Cells{"2", "Old", "Old", "1", "Ann", "Stores", "3", "Cy", "Yard"}));
+    EXPECT_EQ(sql("select id from time_io order by rowid"), (Cells{"2", "1", "3"}));
+
+    db.massAddStaff({"5", "Ed", "Stores", "6"}); // seventh cell of a list ignored like any leftover
+    EXPECT_EQ(sql("select id from staff where id in ('5', '6')"), (Cells{"5"}));
+}
+
+// Employees 7 and 8 with open records and history; 7 is re-keyed in these tests.
+class UpdateStaffTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        addEmployee("7", "Ann", "Stores");
+        addEmployee("8", "Bob", "Sales");
+        setOpenRecord("7", "2024-03-02", "08:00:00", "", "");
+        setOpenRecord("8", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00");
+        addHistory("7", "2024-03-01", "08:00:00", "", "");
+        addHistory("8", "2024-03-01", "09:00:00", "", "");
+        addHistory("7", "2024-03-01", "08:00:00", "2024-03-01", "16:00:00");
+        addHistory("8", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00");
+        addHistory("7", "2024-03-02", "08:00:00", "", "");
+        before_ = snapshot();
+    }
+
+    Cells snapshot()
+    {
+        Cells all = table("staff");
+        for (const char* t : {"time_io", "logs_time_io"}) {
+            const Cells rows = table(t);
+            all.insert(all.end(), rows.begin(), rows.end());
+        }
+        return all;
+    }
+
+    Cells before_;
+};
+
+TEST_F(UpdateStaffTest, NewIdMovesStaffOpenRecordAndHistory)
+{
+    SQLiteDB db("staff.db");
+    db.updateStaff("70", "Ann Lee", "Yard", "7");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_EQ(table("staff"), (Cells{"70", "Ann Lee", "Yard", "8", "Bob", "Sales"}));
+    EXPECT_EQ(table("time_io"), (Cells{"70", "2024-03-02", "08:00:00", "", "", "",
+                                       "8", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00", ""}));
+    EXPECT_EQ(sql("select id from logs_time_io order by rowid"), (Cells{"70", "8", "70", "8", "70"}));
+    EXPECT_TRUE(sql("select * from time_io where id = '7'").empty());
+
+    // The employee punches on under the new ID: the open shift is closed.
+    SQLiteDB punch("staff.db");
+    punch.updateTimeDate("70");
+    EXPECT_EQ(punch.punchStatus, 2);
+    EXPECT_EQ(punch.dateIn, "2024-03-02");
+}
+
+TEST_F(UpdateStaffTest, SameIdChangesOnlyNameAndDepartment)
+{
+    SQLiteDB db("staff.db");
+    db.updateStaff("7", "Ann Lee", "Yard", "7");
+    EXPECT_EQ(db.resultCode, 0);
+    Cells expected = before_;
+    expected[1] = "Ann Lee";
+    expected[2] = "Yard";
+    EXPECT_EQ(snapshot(), expected);
+}
+
+TEST_F(UpdateStaffTest, RefusedWholeWhenNothingMayChange)
+{
+    struct Case
+    {
+        const char* why;
+        std::string newId, oldId;
+    };
+    const Case cases[] = {
+        {"new ID held by another employee", "8", "7"},
+        {"old ID held by nobody", "9", "6"},
+    };
+    for (const auto& c : cases) {
+        SQLiteDB db("staff.db");
+        db.updateStaff(c.newId, "Zed", "Yard", c.oldId);
+        EXPECT_EQ(snapshot(), before_) << c.why;
+    }
+}
+
+TEST_F(UpdateStaffTest, FailedOpenRecordMoveUndoesTheStaffChange)
+{
+    // An open record left under the new ID by a hand edit blocks the move half way.
+    sql("insert into time_io values ('9', '', '', '', '', '')");
+    before_ = snapshot();
+    SQLiteDB db("staff.db");
+    db.updateStaff("9", "Ann", "Stores", "7");
+    EXPECT_NE(db.resultCode, 0);
+    EXPECT_EQ(snapshot(), before_);
+}
+
+TEST_F(UpdateStaffTest, DeleteRemovesStaffAndOpenRecordAndHistoryOnlyOnRequest)
+{
+    struct Case
+    {
+        bool alsoHistory;
+        Cells historyIds;
+    };
+    const Case cases[] = {{false, {"7", "8", "7", "8", "7"}}, {true, {"8", "8"}}};
+    for (const auto& c : cases) {
+        removeStore();
+        SetUp();
+        SQLiteDB db("staff.db");
+        db.deleteStaff("7", c.alsoHistory);
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_EQ(table("staff"), (Cells{"8", "Bob", "Sales"}));
+        EXPECT_EQ(sql("select id from time_io"), (Cells{"8"}));
+        EXPECT_EQ(sql("select id from logs_time_io order by rowid"), c.historyIds) << c.alsoHistory;
+    }
+}
+
+TEST_F(UpdateStaffTest, MassDeleteTakesEveryListedId)
+{
+    addEmployee("9", "Cy", "Yard");
+    SQLiteDB db("staff.db");
+    db.massDeleteStaff({"7", "nobody", "9"}, true);
+    EXPECT_EQ(table("staff"), (Cells{"8", "Bob", "Sales"}));
+    EXPECT_EQ(sql("select id from time_io"), (Cells{"8"}));
+    EXPECT_EQ(sql("select distinct id from logs_time_io"), (Cells{"8"}));
+}
+
+using HolidayTest = StoreTest;
+
+TEST_F(HolidayTest, InsertKeysOnNameAndDatePair)
+{
+    SQLiteDB db("staff.db");
+    db.insertHolidayDate("Christmas", "12-25");
+    db.insertHolidayDate("Christmas", "12-25"); // refused silently
+    db.insertHolidayDate("Xmas", "12-25");
+    db.insertHolidayDate("Christmas", "12-26");
+    db.getHolidayDates();
+    EXPECT_EQ(db.results, (Cells{"1", "Christmas", "12-25", "2", "Xmas", "12-25", "3", "Christmas", "12-26"}));
+}
+
+TEST_F(HolidayTest, UpdateAndDeleteMatchTheWholePairInTheirArgumentOrder)
+{
+    auto pairs = [] { return sql("select name, date1 from holi order by id"); };
+    struct Case
+    {
+        const char* what;
+        void (*run)(SQLiteDB&);
+        Cells expected;
+    };
+    const Case cases[] = {
+        {"update", [](SQLiteDB& db) { db.updateHolidayDate("May Day", "05-01", "Labour Day", "05-02"); },
+         {"Labour Day", "05-02", "Christmas", "12-25"}},
+        {"update of a missing pair",
+         [](SQLiteDB& db) { db.updateHolidayDate("May Day", "12-25", "Labour Day", "05-02"); },
+         {"May Day", "05-01", "Christmas", "12-25"}},
+        {"update onto an existing pair",
+         [](SQLiteDB& db) { db.updateHolidayDate("May Day", "05-01", "Christmas", "12-25"); },
+         {"May Day", "05-01", "Christmas", "12-25"}},
+        {"delete", [](SQLiteDB& db) { db.deleteHolidayDate("12-25", "Christmas"); }, {"May Day", "05-01"}},
+        {"delete, arguments swapped", [](SQLiteDB& db) { db.deleteHolidayDate("Christmas", "12-25"); },
+         {"May Day", "05-01", "Christmas", "12-25"}},
+        {"delete of half a pair", [](SQLiteDB& db) { db.deleteHolidayDate("12-25", "May Day"); },
+         {"May Day", "05-01", "Christmas", "12-25"}},
+        {"delete all", [](SQLiteDB& db) { db.deleteAllHoliDates(); }, {}},
+    };
+    for (const auto& c : cases) {
+        sql("delete from holi");
+        sql("insert into holi (name, date1) values ('May Day', '05-01'), ('Christmas', '12-25')");
+        SQLiteDB db("staff.db");
+        c.run(db);
+        EXPECT_EQ(pairs(), c.expected) << c.what;
+    }
+}
+
+TEST_F(HolidayTest, MassAddWalksPairsSkipsDuplicatesAndIgnoresALeftoverCell)
+{
+    SQLiteDB db("staff.db");
+    db.insertHolidayDate("Christmas", "12-25");
+    db.massAddHoliDates({"New Year", "01-01", "Christmas", "12-25", "May Day", "05-01", "Orphan"});
+    EXPECT_EQ(sql("select name, date1 from holi order by id"),
+              (Cells{"Christmas", "12-25", "New Year", "01-01", "May Day", "05-01"}));
+}
+
+// Three employees: Open with a remark, Closed, Empty; and some history.
+class MaintenanceTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        addEmployee("1", "Ann", "Stores");
+        addEmployee("2", "Bob", "Stores");
+        addEmployee("3", "Cy", "Stores");
+        setOpenRecord("1", "2024-03-02", "08:00:00", "", "");
+        sql("update time_io set remarks = 'late' where id = '1'");
+        setOpenRecord("2", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00");
+        addHistory("1", "2024-03-02", "08:00:00", "", "");
+        addHistory("2", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00");
+    }
+};
+
+TEST_F(MaintenanceTest, ResetClearsTheFourTimingsOfTheChosenRecords)
+{
+    const Cells empty1 = {"1", "", "", "", "", "late"};
+    const Cells open1 = {"1", "2024-03-02", "08:00:00", "", "", "late"};
+    const Cells empty2 = {"2", "", "", "", "", ""};
+    const Cells closed2 = {"2", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00", ""};
+    const Cells empty3 = {"3", "", "", "", "", ""};
+    auto join = [](std::initializer_list<Cells> rows) {
+        Cells all;
+        for (const auto& r : rows)
+            all.insert(all.end(), r.begin(), r.end());
+        return all;
+    };
+    struct Case
+    {
+        const char* what;
+        void (*run)(SQLiteDB&);
+        Cells expected;
+    };
+    const Case cases[] = {
+        {"all", [](SQLiteDB& db) { db.resetTimeIO(); }, join({empty1, empty2, empty3})},
+        {"one", [](SQLiteDB& db) { db.resetTimeIO("2"); }, join({open1, empty2, empty3})},
+        {"unknown ID", [](SQLiteDB& db) { db.resetTimeIO("2 "); }, join({open1, closed2, empty3})},
+    };
+    for (const auto& c : cases) {
+        removeStore();
+        SetUp();
+        const Cells history = table("logs_time_io");
+        SQLiteDB db("staff.db");
+        c.run(db);
+        EXPECT_EQ(table("time_io"), c.expected) << c.what;
+        EXPECT_EQ(table("logs_time_io"), history) << c.what;
+    }
+}
+
+TEST_F(MaintenanceTest, AfterResetEveryNextPunchIsASignIn)
+{
+    SQLiteDB db("staff.db");
+    db.resetTimeIO();
+    for (const char* id : {"1", "2", "3"}) {
+        SQLiteDB punch("staff.db");
+        punch.updateTimeDate(id);
+        EXPECT_EQ(punch.punchStatus, 1) << id;
+    }
+}
+
+TEST_F(MaintenanceTest, DeleteLogsEmptiesHistoryAndKeepsOpenRecords)
+{
+    const Cells openRecords = table("time_io");
+    SQLiteDB db("staff.db");
+    db.deleteLogs();
+    EXPECT_TRUE(table("logs_time_io").empty());
+    EXPECT_EQ(table("time_io"), openRecords);
+    db.getLogsTimeDate("1", "0000-01-01", "9999-12-31", 0);
+    EXPECT_TRUE(db.results.empty());
+
+    // Punch states still come from the open records: 1 signs out, 2 signs in.
+    db.updateTimeDate("1");
+    EXPECT_EQ(db.punchStatus, 2);
+    db.updateTimeDate("2");
+    EXPECT_EQ(db.punchStatus, 1);
 }
 
 }
