@@ -1,0 +1,132 @@
+#pragma once
+
+// The few window-manager and keyboard-hook operations the lock-down needs.
+// Windows: the real user-interface calls (desktop_shell_win.cpp).
+// Elsewhere: an in-memory stand-in (desktop_shell_stub.cpp) so the lock-down builds, runs and is tested.
+
+#if defined(_WIN32)
+
+#if defined(__WXMSW__)
+#include <wx/msw/wrapwin.h>   // windows.h without the macros that clash with wx names
+#else
+#include <windows.h>
+#endif
+
+#define DESKTOP_SHELL_HOOK_CALL CALLBACK
+
+namespace desktop_shell {
+using WindowHandle = HWND;
+using HookHandle = HHOOK;
+}
+
+#else
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The hook procedure's parameter and result types, so the lock-down is written the same on every platform.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+#define DESKTOP_SHELL_HOOK_CALL
+
+namespace desktop_shell {
+struct WindowRecord;
+struct HookRecord;
+using WindowHandle = WindowRecord*;
+using HookHandle = HookRecord*;
+}
+
+#endif
+
+namespace desktop_shell {
+
+using KeyboardHookProc = LRESULT(DESKTOP_SHELL_HOOK_CALL*)(int code, WPARAM wParam, LPARAM lParam);
+
+enum class ShowCommand : int
+{
+    hide = 0,
+    show = 5,
+    restore = 9,   // shown and no longer minimised
+};
+
+/// What the hook procedure needs from a low-level key event.
+struct KeyEvent
+{
+    unsigned long key;     // virtual-key code
+    unsigned long flags;   // 0x20: Alt was down
+};
+
+/// First top-level window of that class and title; nullptr matches any. Class names ignore case.
+/// Returns nullptr when none matches.
+WindowHandle findWindow(const char* className, const char* title);
+
+// Operations on a nullptr window do nothing.
+void showWindow(WindowHandle window, ShowCommand command);
+void enableWindow(WindowHandle window, bool enabled);
+
+/// Installs a low-level keyboard hook for every thread of the desktop; it runs on the calling thread,
+/// which must run a message loop. Returns nullptr on failure.
+HookHandle installKeyboardHook(KeyboardHookProc proc);
+void removeKeyboardHook(HookHandle hook);
+LRESULT callNextHook(HookHandle hook, int code, WPARAM wParam, LPARAM lParam);
+
+/// The key event a low-level keyboard hook receives in lParam.
+KeyEvent keyEventOf(LPARAM lParam);
+
+/// True while the key (virtual-key code) is held down.
+bool isKeyDown(int key);
+
+#if !defined(_WIN32)
+// Stand-in controls: tests arrange the desktop and read what the lock-down did to it.
+namespace stub {
+
+struct WindowState
+{
+    bool shown = true;
+    bool enabled = true;
+    bool minimised = false;
+};
+
+/// Forgets every window, hook, key state and record of earlier calls.
+void reset();
+
+WindowHandle addWindow(const std::string& className, const std::string& title, WindowState state = {});
+/// The window goes away: look-ups no longer find it, operations on its handle do nothing.
+void closeWindow(WindowHandle window);
+WindowState state(WindowHandle window);
+void setState(WindowHandle window, WindowState state);
+
+/// Show, hide, enable and hook operations in the order they happened, e.g. "hide Progman", "install hook".
+std::vector<std::string> journal();
+
+std::size_t hookCount();
+/// The thread of every hook installation and removal, in order.
+std::vector<std::thread::id> hookThreads();
+
+void setKeyDown(int key, bool down);
+
+/// What callNextHook returns: the answer of the rest of the chain.
+constexpr LRESULT nextHookAnswer = 2;
+
+struct PassedOn
+{
+    HookHandle hook;
+    int code;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+/// Every call of callNextHook, in order.
+std::vector<PassedOn> passedOn();
+
+/// Delivers a key event to the most recently installed hook, as the platform would.
+/// Returns false when no hook is installed (the event goes straight to its window).
+bool feedKey(int code, WPARAM message, KeyEvent event, LRESULT& result);
+
+}
+#endif
+
+}
