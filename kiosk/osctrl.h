@@ -2,22 +2,48 @@
 
 #include <wx/thread.h>
 
-// Placeholder lock-down: the real one (desktop shell layer, keyboard hook, policy pass) replaces it.
+#include <memory>
+#include <optional>
+
+#include "desktop_shell.h"
+
+class SQLiteDB;
+
+/// What one policy level switches on (true) or off.
+struct PolicySwitches
+{
+    bool taskbar;       // off: hidden, disabled, and the system shortcut keys blocked
+    bool desktop;
+    bool taskManager;   // off: hidden and disabled
+};
+
+/// The switches of a stored level 1 to 8; no value for anything else, which changes nothing.
+std::optional<PolicySwitches> policySwitches(int level);
+
+/// The installed low-level keyboard hook, or nullptr. Only the window thread changes it.
+extern desktop_shell::HookHandle keyboardHook;
+
+/// Blocks the system shortcut keys while the taskbar is locked; everything else goes down the chain.
+LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lParam);
+
+/// Locks the desktop down to the stored policy level and keeps re-applying it while the kiosk runs.
 class OSControls : public wxThread
 {
 public:
-    OSControls() : wxThread(wxTHREAD_JOINABLE) {}
+    /// Applies the stored level once, on the calling thread; the thread itself starts with Create and Run.
+    OSControls();
+    ~OSControls() override;
 
-    void runPolicy() {}
-    void enableDesktop(bool) {}
-    void enableTaskbar(bool) {}
-    void enableTaskmanager(bool) {}
+    void runPolicy();
+    void enableDesktop(bool on);
+    void enableTaskbar(bool on);
+    void enableTaskmanager(bool on);
 
 protected:
-    ExitCode Entry() override
-    {
-        while (!TestDestroy())
-            Sleep(200);
-        return nullptr;
-    }
+    ExitCode Entry() override;
+
+private:
+    desktop_shell::WindowHandle taskManagerWnd = nullptr;
+    desktop_shell::WindowHandle taskbarWnd = nullptr;
+    std::unique_ptr<SQLiteDB> policyStore;
 };

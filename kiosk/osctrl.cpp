@@ -1,0 +1,158 @@
+#include "osctrl.h"
+
+#include "db.h"
+
+#include <wx/app.h>
+
+#include <atomic>
+
+desktop_shell::HookHandle keyboardHook = nullptr;
+
+namespace {
+
+enum : unsigned long
+{
+    tabKey = 0x09,
+    ctrlKey = 0x11,
+    escKey = 0x1B,
+    deleteKey = 0x2E,
+    leftWinKey = 0x5B,
+    rightWinKey = 0x5C,
+    f4Key = 0x73,
+};
+
+constexpr unsigned long altFlag = 0x20;
+constexpr int keyEventCode = 0;
+constexpr LRESULT blocked = 1;
+
+// Every hook request takes a ticket; a queued request that is no longer the newest is dropped,
+// so a request still waiting in the queue can never undo a later one (the exit steps' removal above all).
+std::atomic<unsigned long> lastHookTicket{0};
+
+void applyKeyboardHook(bool wanted)
+{
+    if (wanted && !keyboardHook)
+        keyboardHook = desktop_shell::installKeyboardHook(KeyboardProc);
+    else if (!wanted && keyboardHook) {
+        desktop_shell::removeKeyboardHook(keyboardHook);
+        keyboardHook = nullptr;
+    }
+}
+
+// The platform delivers hooked key events through the installing thread's message loop and the worker
+// runs none: the window thread installs and removes the hook, on the worker's request.
+void requestKeyboardHook(bool wanted)
+{
+    const unsigned long ticket = ++lastHookTicket;
+    if (wxThread::IsMain() || !wxTheApp) {
+        applyKeyboardHook(wanted);
+        return;
+    }
+    wxTheApp->CallAfter([ticket, wanted] {
+        if (ticket == lastHookTicket)
+            applyKeyboardHook(wanted);
+    });
+}
+
+bool blocksKey(const desktop_shell::KeyEvent& event)
+{
+    const bool alt = (event.flags & altFlag) != 0;
+    switch (event.key) {
+    case leftWinKey:
+    case rightWinKey:
+        return true;
+    case tabKey:
+    case f4Key:
+        return alt;
+    case escKey:
+        return alt || desktop_shell::isKeyDown(ctrlKey);
+    case deleteKey:
+        return alt && desktop_shell::isKeyDown(ctrlKey);
+    default:
+        return false;
+    }
+}
+
+}
+
+std::optional<PolicySwitches> policySwitches(int level)
+{
+    //                                        taskbar desktop taskManager
+    static const PolicySwitches levels[8] = {{true, true, true},
+                                             {true, false, true},
+                                             {false, true, true},
+                                             {true, true, false},
+                                             {false, false, true},
+                                             {true, false, false},
+                                             {false, true, false},
+                                             {false, false, false}};
+    if (level < 1 || level > 8)
+        return std::nullopt;
+    return levels[level - 1];
+}
+
+LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == keyEventCode && blocksKey(desktop_shell::keyEventOf(lParam)))
+        return blocked;
+    return desktop_shell::callNextHook(keyboardHook, code, wParam, lParam);
+}
+
+OSControls::OSControls()
+    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>("staff.db"))
+{
+    runPolicy();
+}
+
+OSControls::~OSControls() = default;
+
+wxThread::ExitCode OSControls::Entry()
+{
+    while (!TestDestroy()) {
+        runPolicy();
+        Sleep(200);
+    }
+    return 0;
+}
+
+void OSControls::runPolicy()
+{
+    const auto switches = policySwitches(policyStore->getSysPolicyLevel());
+    if (!switches)
+        return;
+    enableTaskbar(switches->taskbar);
+    enableDesktop(switches->desktop);
+    enableTaskmanager(switches->taskManager);
+}
+
+void OSControls::enableDesktop(bool on)
+{
+    const auto desktop = desktop_shell::findWindow("Progman", "Program Manager");
+    desktop_shell::showWindow(desktop, on ? desktop_shell::ShowCommand::show : desktop_shell::ShowCommand::hide);
+}
+
+void OSControls::enableTaskbar(bool on)
+{
+    taskbarWnd = desktop_shell::findWindow("Shell_traywnd", nullptr);
+    if (on) {
+        desktop_shell::enableWindow(taskbarWnd, true);
+        desktop_shell::showWindow(taskbarWnd, desktop_shell::ShowCommand::show);
+        requestKeyboardHook(false);
+    } else {
+        desktop_shell::enableWindow(taskbarWnd, false);
+        desktop_shell::showWindow(taskbarWnd, desktop_shell::ShowCommand::hide);
+        requestKeyboardHook(true);
+    }
+}
+
+void OSControls::enableTaskmanager(bool on)
+{
+    taskManagerWnd = desktop_shell::findWindow(nullptr, "Windows Task Manager");
+    if (on) {
+        desktop_shell::showWindow(taskManagerWnd, desktop_shell::ShowCommand::restore);
+        desktop_shell::enableWindow(taskManagerWnd, true);
+    } else {
+        desktop_shell::showWindow(taskManagerWnd, desktop_shell::ShowCommand::hide);
+        desktop_shell::enableWindow(taskManagerWnd, false);
+    }
+}
