@@ -29,12 +29,14 @@ public:
     /// The HTML help viewer showing the unpacked pages (null on Windows or before Initialize succeeded).
     wxHtmlHelpController* viewer() const;
 
+    struct Session; // what one opened help file holds; may outlive this object while its viewer is open
+
 private:
-    struct Session;
     wxWindow* parent_;
     std::shared_ptr<Session> session_;
 };
 
+#ifndef __WXMSW__
 namespace chm {
 
 /// What a help file's #SYSTEM file names: its contents file, index, first page and title.
@@ -58,3 +60,4 @@ std::vector<std::string> listFiles(const std::string& chmFile);
 bool extractAll(const std::string& chmFile, const std::string& folder);
 
 }
+#endif

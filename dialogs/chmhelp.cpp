@@ -1,0 +1,351 @@
+#include "chmhelp.h"
+
+#include <wx/filename.h>
+#include <wx/window.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#ifdef __WXMSW__
+
+#include <wx/msw/helpchm.h>
+
+struct ChmHelpController::Session
+{
+    explicit Session(wxWindow* parent) : help(parent) {}
+    wxCHMHelpController help;
+};
+
+ChmHelpController::ChmHelpController(wxWindow* parent) : parent_(parent) {}
+
+ChmHelpController::~ChmHelpController() = default;
+
+bool ChmHelpController::Initialize(const wxString& chmFile)
+{
+    session_ = std::make_shared<Session>(parent_);
+    if (!session_->help.Initialize(chmFile)) {
+        session_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ChmHelpController::DisplayContents()
+{
+    return session_ && session_->help.DisplayContents();
+}
+
+wxHtmlHelpController* ChmHelpController::viewer() const
+{
+    return nullptr;
+}
+
+#else // the toolkit has no CHM reader here: unpack the pages and show them with the HTML help viewer
+
+#include <wx/app.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/sysopt.h>
+
+#include <mspack.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Folders of unpacked pages still on disk; the last ones go when the program ends.
+struct FolderSweeper
+{
+    std::vector<std::string> folders;
+    ~FolderSweeper()
+    {
+        for (const auto& f : folders) {
+            std::error_code ec;
+            fs::remove_all(f, ec);
+        }
+    }
+    void forget(const std::string& folder)
+    {
+        folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+    }
+};
+
+FolderSweeper& sweeper()
+{
+    static FolderSweeper s;
+    return s;
+}
+
+/// A stored name as a path inside the unpack folder, or empty when it would leave it.
+fs::path safeRelativePath(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '/' || name.find('\\') != std::string::npos)
+        return {};
+    fs::path out;
+    size_t start = 1;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return {};
+        out /= part;
+        start = end + 1;
+    }
+    return out;
+}
+
+/// One line of a help project: cut at the first line break so a stored name cannot add options.
+std::string oneLine(const std::string& s)
+{
+    return s.substr(0, s.find_first_of("\r\n"));
+}
+
+std::string withoutLeadingSlash(const std::string& s)
+{
+    return (!s.empty() && s[0] == '/') ? s.substr(1) : s;
+}
+
+class Decompressor
+{
+public:
+    Decompressor() : d_(mspack_create_chm_decompressor(nullptr)) {}
+    ~Decompressor()
+    {
+        if (d_ && chm_)
+            d_->close(d_, chm_);
+        if (d_)
+            mspack_destroy_chm_decompressor(d_);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    bool open(const std::string& file)
+    {
+        if (!d_)
+            return false;
+        chm_ = d_->open(d_, file.c_str());
+        return chm_ != nullptr;
+    }
+    mschmd_file* files() const { return chm_ ? chm_->files : nullptr; }
+    bool extract(mschmd_file* f, const std::string& to) { return d_->extract(d_, f, to.c_str()) == MSPACK_ERR_OK; }
+
+private:
+    mschm_decompressor* d_;
+    mschmd_header* chm_ = nullptr;
+};
+
+std::vector<unsigned char> readWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}
+
+/// The viewer tells its session when the person closes it, so an abandoned session can go.
+/// Its window has no parent: it stays usable after whoever asked for it has gone.
+class ChmViewer : public wxHtmlHelpController
+{
+public:
+    std::function<void()> onQuit;
+
+    ChmViewer() : wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr) {}
+
+protected:
+    void OnQuit() override
+    {
+        if (onQuit)
+            onQuit();
+    }
+};
+
+struct ChmHelpController::Session
+{
+    std::string folder;
+    ChmViewer viewer;
+    bool abandoned = false;
+
+    ~Session()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        sweeper().forget(folder);
+    }
+};
+
+namespace {
+
+/// Sessions whose controller is gone while their viewer is still open. Never freed at exit:
+/// by then the toolkit has torn down the viewer's window.
+std::vector<std::shared_ptr<ChmHelpController::Session>>& abandonedSessions()
+{
+    static auto* sessions = new std::vector<std::shared_ptr<ChmHelpController::Session>>;
+    return *sessions;
+}
+
+}
+
+ChmHelpController::ChmHelpController(wxWindow* parent) : parent_(parent) {}
+
+ChmHelpController::~ChmHelpController()
+{
+    if (session_ && session_->viewer.GetFrame()) {
+        session_->abandoned = true;
+        abandonedSessions().push_back(session_);
+    }
+}
+
+bool ChmHelpController::Initialize(const wxString& chmFile)
+{
+    if (session_ && session_->viewer.GetFrame()) {
+        session_->abandoned = true;
+        abandonedSessions().push_back(session_);
+    }
+    session_.reset();
+
+    const std::string file = chmFile.utf8_string();
+    if (!fs::is_regular_file(file))
+        return false;
+
+    std::string pattern = (fs::temp_directory_path() / "ostrel-help-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return false;
+    auto session = std::make_shared<Session>();
+    session->folder = pattern;
+    sweeper().folders.push_back(pattern);
+
+    if (!chm::extractAll(file, session->folder))
+        return false;
+
+    chm::SystemInfo info = chm::parseSystemFile(readWhole(fs::path(session->folder) / "#SYSTEM"));
+    const std::string contents = oneLine(withoutLeadingSlash(info.contentsFile));
+    const std::string index = oneLine(withoutLeadingSlash(info.indexFile));
+    const std::string topic = oneLine(withoutLeadingSlash(info.defaultTopic));
+    const std::string title = oneLine(info.title);
+
+    const fs::path project = fs::path(session->folder) / "ostrel-help.hhp";
+    {
+        std::ofstream out(project, std::ios::binary);
+        out << "[OPTIONS]\n";
+        if (!contents.empty())
+            out << "Contents file=" << contents << "\n";
+        if (!index.empty())
+            out << "Index file=" << index << "\n";
+        if (!topic.empty())
+            out << "Default topic=" << topic << "\n";
+        out << "Title=" << (title.empty() ? fs::path(file).stem().string() : title) << "\n";
+        if (!out)
+            return false;
+    }
+
+    // Without this the toolkit asks the desktop's type database, which may not know .htm pages.
+    wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
+
+    std::weak_ptr<Session> weak = session;
+    session->viewer.onQuit = [weak] {
+        auto s = weak.lock();
+        if (!s || !s->abandoned)
+            return;
+        // The viewer is still inside its close handler: let it finish before it goes.
+        wxTheApp->CallAfter([s] {
+            auto& list = abandonedSessions();
+            list.erase(std::remove(list.begin(), list.end(), s), list.end());
+        });
+    };
+    if (!session->viewer.AddBook(wxFileName(wxString::FromUTF8(project.string())), false))
+        return false;
+    session_ = session;
+    return true;
+}
+
+bool ChmHelpController::DisplayContents()
+{
+    return session_ && session_->viewer.DisplayContents();
+}
+
+wxHtmlHelpController* ChmHelpController::viewer() const
+{
+    return session_ ? &session_->viewer : nullptr;
+}
+
+namespace chm {
+
+std::vector<std::string> listFiles(const std::string& chmFile)
+{
+    std::vector<std::string> names;
+    Decompressor d;
+    if (!d.open(chmFile))
+        return names;
+    for (mschmd_file* f = d.files(); f; f = f->next)
+        names.emplace_back(f->filename);
+    return names;
+}
+
+bool extractAll(const std::string& chmFile, const std::string& folder)
+{
+    Decompressor d;
+    if (!d.open(chmFile))
+        return false;
+    for (mschmd_file* f = d.files(); f; f = f->next) {
+        const fs::path rel = safeRelativePath(f->filename);
+        if (rel.empty())
+            continue;
+        const fs::path target = fs::path(folder) / rel;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec || !d.extract(f, target.string()))
+            return false;
+    }
+    return true;
+}
+
+}
+
+namespace chm {
+
+SystemInfo parseSystemFile(const std::vector<unsigned char>& data)
+{
+    SystemInfo info;
+    // A version word, then entries of a code word, a length word and that many bytes.
+    size_t pos = 4;
+    while (pos + 4 <= data.size()) {
+        const unsigned code = data[pos] | (data[pos + 1] << 8);
+        const size_t length = data[pos + 2] | (data[pos + 3] << 8);
+        pos += 4;
+        if (pos + length > data.size())
+            break;
+        std::string text(reinterpret_cast<const char*>(data.data() + pos), length);
+        text = text.substr(0, text.find('\0'));
+        switch (code) {
+        case 0:
+            info.contentsFile = text;
+            break;
+        case 1:
+            info.indexFile = text;
+            break;
+        case 2:
+            info.defaultTopic = text;
+            break;
+        case 3:
+            info.title = text;
+            break;
+        default:
+            break;
+        }
+        pos += length;
+    }
+    return info;
+}
+
+}
+
+#endif
