@@ -1,0 +1,367 @@
+#include "db.h"
+
+#include "connection.h"
+#include "payroll_number.h"
+#include "payroll_time.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+using payroll::Exact;
+
+const char* const allEmployees = "All Employees";
+
+/// A prepared statement that finalises itself; cells are read in place, without copies.
+class Query
+{
+public:
+    Query(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Query() { sqlite3_finalize(stmt_); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    int code() const { return code_; }
+
+    void bind(int index, const std::string& value)
+    {
+        if (code_ == SQLITE_OK)
+            code_ = sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                                      SQLITE_TRANSIENT);
+    }
+
+    /// True while there is a row; a failure is kept in code().
+    bool step()
+    {
+        if (code_ != SQLITE_OK)
+            return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            code_ = rc;
+        return false;
+    }
+
+    void reset()
+    {
+        if (code_ == SQLITE_OK)
+            sqlite3_reset(stmt_);
+    }
+
+    std::string_view text(int column) const
+    {
+        const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int code_ = SQLITE_OK;
+};
+
+/// Ends the read transaction however the run leaves; nothing was written, so nothing is kept.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(store::Connection& connection) : connection_(connection)
+    {
+        code_ = connection_.run("BEGIN");
+    }
+    ~ReadSnapshot()
+    {
+        if (code_ == SQLITE_OK)
+            connection_.run("ROLLBACK");
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    int code() const { return code_; }
+
+private:
+    store::Connection& connection_;
+    int code_;
+};
+
+struct Employee
+{
+    std::string name;
+    std::string dept;
+    long long seconds = 0;        // worked time of the records begun inside the range
+    long long records = 0;        // how many such records
+    long long holidaySeconds = 0; // time inside holidays of the range, from any record of the employee
+};
+
+long long checkedAdd(long long a, long long b)
+{
+    long long sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        throw payroll::TooLarge{};
+    return sum;
+}
+
+/// Who is paid: every employee, one department or one employee.
+struct Population
+{
+    const std::string* empId = nullptr;
+    const std::string* dept = nullptr; // null with empId null: every employee
+
+    bool everybody() const { return empId == nullptr && dept == nullptr; }
+};
+
+/// The closed records of one snapshot, summed per employee of the population.
+class Ledger
+{
+public:
+    Ledger(sqlite3* db, const Population& population, const std::string& fromDate, const std::string& toDate,
+           bool withHolidays)
+        : db_(db), population_(population), fromDate_(fromDate), toDate_(toDate), withHolidays_(withHolidays)
+    {
+    }
+
+    /// Reads everything; returns the engine's code of the first failed statement.
+    int read()
+    {
+        if (int rc = readStaff(); rc != SQLITE_OK)
+            return rc;
+        if (employees_.empty())
+            return SQLITE_OK;
+        if (withHolidays_)
+            readHolidays();
+
+        // Records begun inside the range give the hours; holidays are counted from the same records.
+        static const char* const inRange =
+            "select id, date_in, time_in, date_out, time_out from logs_time_io"
+            " where date_in >= ?1 and date_in <= ?2 and date_out <> ''";
+        static const char* const inRangeOf =
+            "select id, date_in, time_in, date_out, time_out from logs_time_io"
+            " where id = ?3 and date_in >= ?1 and date_in <= ?2 and date_out <> ''";
+        if (int rc = readRecords(inRange, inRangeOf, fromDate_, toDate_, true); rc != SQLITE_OK)
+            return rc;
+
+        // A record begun before the range still earns the holidays of the range it overlaps.
+        // The index on (date_out, date_in) keeps this to records that end on or after the first holiday.
+        if (holidays_.empty())
+            return SQLITE_OK;
+        static const char* const earlier =
+            "select id, date_in, time_in, date_out, time_out from logs_time_io"
+            " where date_out >= ?1 and +date_in < ?2";
+        static const char* const earlierOf =
+            "select id, date_in, time_in, date_out, time_out from logs_time_io"
+            " where id = ?3 and date_out >= ?1 and +date_in < ?2";
+        return readRecords(earlier, earlierOf, firstHoliday_, fromDate_, false);
+    }
+
+    const std::map<std::string, Employee>& employees() const { return employees_; }
+
+private:
+    int readStaff()
+    {
+        const char* sql = "select id, name, dept from staff";
+        if (population_.empId != nullptr)
+            sql = "select id, name, dept from staff where id = ?1";
+        else if (population_.dept != nullptr)
+            sql = "select id, name, dept from staff where dept = ?1";
+        Query query(db_, sql);
+        if (population_.empId != nullptr)
+            query.bind(1, *population_.empId);
+        else if (population_.dept != nullptr)
+            query.bind(1, *population_.dept);
+        while (query.step()) {
+            Employee& e = employees_[std::string(query.text(0))];
+            e.name = query.text(1);
+            e.dept = query.text(2);
+        }
+        for (auto& [id, e] : employees_)
+            byId_.emplace(id, &e);
+        return query.code();
+    }
+
+    /// A failed holiday query counts as no holidays at all.
+    void readHolidays()
+    {
+        Query query(db_, "select date1 from holi");
+        std::vector<std::string> monthDays;
+        while (query.step())
+            monthDays.emplace_back(query.text(0));
+        if (query.code() != SQLITE_OK)
+            return;
+        holidays_ = payroll::placeHolidays(monthDays, fromDate_, toDate_);
+        if (!holidays_.empty())
+            firstHoliday_ = payroll::dateText(holidays_.front());
+    }
+
+    int readRecords(const char* everybodySql, const char* oneSql, const std::string& first,
+                    const std::string& second, bool inRange)
+    {
+        if (population_.everybody()) {
+            Query query(db_, everybodySql);
+            query.bind(1, first);
+            query.bind(2, second);
+            std::string id;
+            while (query.step()) {
+                id.assign(query.text(0));
+                const auto found = byId_.find(id);
+                if (found != byId_.end())
+                    add(*found->second, query, inRange);
+            }
+            return query.code();
+        }
+
+        Query query(db_, oneSql);
+        query.bind(1, first);
+        query.bind(2, second);
+        for (auto& [id, e] : employees_) {
+            query.bind(3, id);
+            while (query.step())
+                add(e, query, inRange);
+            query.reset();
+            if (query.code() != SQLITE_OK)
+                break;
+        }
+        return query.code();
+    }
+
+    void add(Employee& e, const Query& query, bool inRange)
+    {
+        // A record whose dates or times are not real ones cannot be measured and counts nowhere.
+        const auto start = payroll::parseMoment(query.text(1), query.text(2));
+        const auto end = payroll::parseMoment(query.text(3), query.text(4));
+        if (!start || !end)
+            return;
+        if (inRange) {
+            e.seconds = checkedAdd(e.seconds, *end - *start);
+            ++e.records;
+        }
+        if (!holidays_.empty())
+            e.holidaySeconds = checkedAdd(e.holidaySeconds, payroll::holidaySeconds(*start, *end, holidays_));
+    }
+
+    sqlite3* db_;
+    const Population& population_;
+    const std::string& fromDate_;
+    const std::string& toDate_;
+    bool withHolidays_;
+    std::map<std::string, Employee> employees_; // ascending ID, the order of the result rows
+    std::unordered_map<std::string, Employee*> byId_;
+    std::vector<long long> holidays_; // day numbers, ascending, each once
+    std::string firstHoliday_;
+};
+
+struct Rates
+{
+    Exact regular;
+    Exact overtime;
+    Exact regularHours;
+};
+
+/// The eleven cells of one employee's payroll row.
+void appendRow(std::vector<std::string>& cells, const std::string& id, const Employee& e, const Rates& rates,
+               int places)
+{
+    const Exact hours = Exact::fraction(e.seconds, 3600);
+    const Exact days = Exact::fraction(e.seconds, 86400);
+    Exact overtime = hours - rates.regularHours * Exact(e.records);
+    Exact overtimePay = overtime * rates.overtime;
+    // Overtime of the whole period counts only from one hour and one unit of pay.
+    if (!(overtime >= Exact(1) && overtimePay >= Exact(1))) {
+        overtime = Exact();
+        overtimePay = Exact();
+    }
+    const Exact regularPay = hours * rates.regular;
+    const Exact holidayHours = Exact::fraction(e.holidaySeconds, 3600);
+    const Exact holidayPay = holidayHours * rates.overtime;
+    const Exact total = overtimePay + regularPay + holidayPay;
+
+    cells.push_back(id);
+    cells.push_back(e.name);
+    cells.push_back(e.dept);
+    for (const Exact& figure : {days, hours, overtime, holidayHours, overtimePay, regularPay, holidayPay, total})
+        cells.push_back(figure.fixed(places));
+}
+
+}
+
+void SQLiteDB::setCalPayDept(std::string dept)
+{
+    calPayDept = std::move(dept);
+}
+
+void SQLiteDB::setCalPayRounding(std::string places)
+{
+    calPayRounding = std::move(places);
+}
+
+void SQLiteDB::setCalPayOTHoli(bool otHoli)
+{
+    calPayOTHoli = otHoli;
+}
+
+void SQLiteDB::calculatePay(std::string fromDate, std::string toDate, std::string regRate, std::string otRate,
+                            std::string regHours)
+{
+    runPayroll(nullptr, fromDate, toDate, regRate, otRate, regHours);
+}
+
+void SQLiteDB::calculatePay(std::string empId, std::string fromDate, std::string toDate, std::string regRate,
+                            std::string otRate, std::string regHours)
+{
+    runPayroll(&empId, fromDate, toDate, regRate, otRate, regHours);
+}
+
+// The whole run reads one snapshot on a connection of its own and computes in exact integers,
+// so concurrent runs never meet and no figure depends on binary floating point.
+void SQLiteDB::runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
+                          const std::string& regRate, const std::string& otRate, const std::string& regHours)
+{
+    results.clear();
+    resultCode = SQLITE_OK;
+    try {
+        const auto regular = payroll::parseDecimal(regRate);
+        const auto overtime = payroll::parseDecimal(otRate);
+        const auto hours = payroll::parseDecimal(regHours);
+        if (!regular || !overtime || !hours)
+            return;
+        const Rates rates{*regular, *overtime, *hours};
+        const int places = payroll::parsePlaces(calPayRounding);
+
+        Population population;
+        population.empId = empId;
+        if (empId == nullptr && calPayDept != allEmployees)
+            population.dept = &calPayDept;
+
+        store::Connection connection(dbName);
+        if (!connection.isOpen()) {
+            std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
+            resultCode = connection.openCode();
+            return;
+        }
+
+        Ledger ledger(connection.handle(), population, fromDate, toDate, calPayOTHoli);
+        {
+            ReadSnapshot snapshot(connection);
+            resultCode = snapshot.code();
+            if (resultCode == SQLITE_OK)
+                resultCode = ledger.read();
+            if (resultCode != SQLITE_OK)
+                return;
+        }
+
+        std::vector<std::string> cells;
+        for (const auto& [id, e] : ledger.employees()) {
+            if (e.records > 0 || e.holidaySeconds > 0)
+                appendRow(cells, id, e, rates, places);
+        }
+        results = std::move(cells);
+    } catch (const payroll::TooLarge&) {
+        results.clear();
+    }
+}
