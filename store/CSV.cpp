@@ -1,0 +1,157 @@
+#include "CSV.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+namespace {
+
+/// What splitting a piece of text leaves behind; carried from one physical line to the next.
+struct Scan
+{
+    std::vector<std::string> values;
+    std::string current;
+    int delimiters = 0;
+    bool inQuotes = false;
+    bool started = false; // the current value has text or has been quoted
+};
+
+/// Walks text with RFC 4180 quoting: a quote opens a quoted value only at the start of a value;
+/// inside it delimiters, CR and LF are kept and a doubled quote is one quote. Outside quotes a CR
+/// and a stray quote are dropped.
+void scan(const std::string& text, char delimiter, char quote, Scan& s)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (s.inQuotes) {
+            if (c != quote) {
+                s.current += c;
+            } else if (i + 1 < text.size() && text[i + 1] == quote) {
+                s.current += quote;
+                ++i;
+            } else {
+                s.inQuotes = false;
+            }
+        } else if (c == delimiter) {
+            ++s.delimiters;
+            s.values.push_back(std::move(s.current));
+            s.current.clear();
+            s.started = false;
+        } else if (c == quote) {
+            if (!s.started)
+                s.inQuotes = s.started = true;
+        } else if (c != '\r') {
+            s.current += c;
+            s.started = true;
+        }
+    }
+}
+
+bool isKnownLayout(int columns)
+{
+    return columns == 3 || columns == 6 || columns == 11;
+}
+
+}
+
+CSV::CSV() = default;
+
+CSV::CSV(std::string fileName)
+{
+    // Binary: line ends are handled here, the same on every platform.
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        std::cerr << "Failed to open model configuration file '" << fileName << "'." << std::endl;
+        return;
+    }
+
+    const std::string delimiter = ",";
+    const char quote = '"';
+    std::string line;
+    std::string record;
+    Scan state;
+    bool continued = false;
+    while (std::getline(in, line)) {
+        // A quoted value may hold line ends: the record goes on until its quotes are closed.
+        if (continued) {
+            record += '\n';
+            scan("\n", delimiter[0], quote, state);
+            record += line;
+        } else {
+            record = line;
+            state = Scan();
+        }
+        scan(line, delimiter[0], quote, state);
+        continued = state.inQuotes && !in.eof();
+        if (!continued)
+            stringTokenizer(record, delimiter, quote);
+    }
+    if (in.bad()) {
+        std::cerr << "Error while reading from the model configuration file '" << fileName << "'." << std::endl;
+        return;
+    }
+    // An unclosed quote runs to the end of the file: what was read still counts as a record.
+    if (continued)
+        stringTokenizer(record, delimiter, quote);
+}
+
+void CSV::stringTokenizer(std::string line, std::string delimiter, char quote)
+{
+    delimCount = 0;
+    Scan s;
+    if (delimiter.size() == 1) {
+        scan(line, delimiter[0], quote, s);
+        delimCount = s.delimiters;
+    }
+    for (auto& value : s.values)
+        cells.push_back(std::move(value));
+    cells.push_back(std::move(s.current));
+    // A record ending in a delimiter, or an empty line, adds no empty value at its end.
+    if (cells.back().empty())
+        cells.pop_back();
+
+    std::cout << delimCount << std::endl;
+
+    switch (delimCount) {
+    case 0:
+        fileType = 1;
+        break;
+    case 1:
+        fileType = 2;
+        break;
+    case 2:
+        fileType = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool CSV::write(std::string fileName, std::vector<std::string> cells, int columns)
+{
+    // Binary, with CR LF written out: the same bytes on every platform.
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return false;
+
+    if (isKnownLayout(columns)) {
+        const size_t width = static_cast<size_t>(columns);
+        for (size_t row = 0; row + width <= cells.size(); row += width) {
+            for (size_t c = 0; c < width; ++c) {
+                if (c > 0)
+                    out << ',';
+                out << '"';
+                for (char ch : cells[row + c]) {
+                    if (ch == '"')
+                        out << '"';
+                    out << ch;
+                }
+                out << '"';
+            }
+            out << "\r\n";
+        }
+    }
+    out.close();
+    return !out.fail();
+}

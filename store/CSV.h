@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Reads a CSV file into one flat list of values and writes flat lists as fully quoted records.
+/// Quoting follows RFC 4180: a quoted value keeps its commas, CR and LF, and "" stands for one quote.
+class CSV
+{
+public:
+    /// Delimiters outside quotes on the record split last; 0 before any.
+    int delimCount = 0;
+    /// Layout of the last record read: 1 for one value, 2 for two, 0 for three; -1 before any record.
+    int fileType = -1;
+    /// Every value read, record after record.
+    std::vector<std::string> cells;
+
+    CSV();
+    explicit CSV(std::string fileName);
+
+    /// Splits one record, appends its values to cells, and updates delimCount and fileType.
+    void stringTokenizer(std::string line, std::string delimiter, char quote);
+
+    /// Writes the list as CR LF records of 3, 6 or 11 quoted values (any other count: an empty file).
+    /// False when the file cannot be created or written.
+    bool write(std::string fileName, std::vector<std::string> cells, int columns);
+};
