@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <thread>
