@@ -74,6 +74,8 @@ protected:
         addHistory("7", "2024-03-02", "22:00:00", "", "");
         addHistory("8", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00");
         addHistory("7", "2024-03-02", "22:00:00", "2024-03-03", "06:00:00");
+        // A shift entered late by hand: written last, yet earlier than the others.
+        addHistory("7", "2024-02-29", "06:00:00", "2024-03-01", "07:00:00");
     }
 };
 
@@ -83,6 +85,7 @@ TEST_F(HistoryByIdTest, RangeOnChosenColumnInclusiveInWrittenOrder)
     const Cells out1 = {"7", "2024-03-01", "22:00:00", "2024-03-02", "06:00:00", ""};
     const Cells in2 = {"7", "2024-03-02", "22:00:00", "", "", ""};
     const Cells out2 = {"7", "2024-03-02", "22:00:00", "2024-03-03", "06:00:00", ""};
+    const Cells late = {"7", "2024-02-29", "06:00:00", "2024-03-01", "07:00:00", ""};
     auto join = [](std::initializer_list<Cells> rows) {
         Cells all;
         for (const auto& r : rows)
@@ -99,7 +102,8 @@ TEST_F(HistoryByIdTest, RangeOnChosenColumnInclusiveInWrittenOrder)
         {"7", "2024-03-01", "2024-03-01", 0, join({in1, out1})},
         {"7", "2024-03-02", "2024-03-02", 1, join({out1})},
         {"7", "2024-03-01", "2024-03-03", 0, join({in1, out1, in2, out2})},
-        {"7", "2024-03-01", "2024-03-03", 1, join({out1, out2})},
+        {"7", "2024-03-01", "2024-03-03", 1, join({out1, out2, late})},
+        {"7", "2024-02-01", "2024-03-31", 0, join({in1, out1, in2, out2, late})},
         {"7", "2024-03-03", "2024-03-03", 1, join({out2})},
         {"7", "2024-03-02", "2024-03-01", 0, {}}, // reversed range
         {"7", "2024-03-04", "2024-12-31", 0, {}},
@@ -299,6 +303,7 @@ protected:
         addHistory("7", "2024-03-01", "08:00:00", "2024-03-01", "16:00:00");
         addHistory("8", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00");
         addHistory("7", "2024-03-02", "08:00:00", "", "");
+        addHistory("6", "2024-02-01", "08:00:00", "", ""); // an employee deleted earlier
         before_ = snapshot();
     }
 
@@ -323,7 +328,7 @@ TEST_F(UpdateStaffTest, NewIdMovesStaffOpenRecordAndHistory)
     EXPECT_EQ(table("staff"), (Cells{"70", "Ann Lee", "Yard", "8", "Bob", "Sales"}));
     EXPECT_EQ(table("time_io"), (Cells{"70", "2024-03-02", "08:00:00", "", "", "",
                                        "8", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00", ""}));
-    EXPECT_EQ(sql("select id from logs_time_io order by rowid"), (Cells{"70", "8", "70", "8", "70"}));
+    EXPECT_EQ(sql("select id from logs_time_io order by rowid"), (Cells{"70", "8", "70", "8", "70", "6"}));
     EXPECT_TRUE(sql("select * from time_io where id = '7'").empty());
 
     // The employee punches on under the new ID: the open shift is closed.
@@ -380,7 +385,7 @@ TEST_F(UpdateStaffTest, DeleteRemovesStaffAndOpenRecordAndHistoryOnlyOnRequest)
         bool alsoHistory;
         Cells historyIds;
     };
-    const Case cases[] = {{false, {"7", "8", "7", "8", "7"}}, {true, {"8", "8"}}};
+    const Case cases[] = {{false, {"7", "8", "7", "8", "7", "6"}}, {true, {"8", "8", "6"}}};
     for (const auto& c : cases) {
         removeStore();
         SetUp();
@@ -400,7 +405,7 @@ TEST_F(UpdateStaffTest, MassDeleteTakesEveryListedId)
     db.massDeleteStaff({"7", "nobody", "9"}, true);
     EXPECT_EQ(table("staff"), (Cells{"8", "Bob", "Sales"}));
     EXPECT_EQ(sql("select id from time_io"), (Cells{"8"}));
-    EXPECT_EQ(sql("select distinct id from logs_time_io"), (Cells{"8"}));
+    EXPECT_EQ(sql("select distinct id from logs_time_io order by id"), (Cells{"6", "8"}));
 }
 
 using HolidayTest = StoreTest;
