@@ -142,9 +142,7 @@ std::vector<long long> placeHolidays(const std::vector<std::string>& monthDays, 
                 days.push_back(dayNumber(year, month, day));
         }
     }
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    return days;
+    return days; // years ascend and each year's dates are sorted and distinct
 }
 
 long long holidaySeconds(long long start, long long end, const std::vector<long long>& days)

@@ -1,0 +1,1 @@
+ostrel_test(payroll_test payroll_test.cpp)
