@@ -1,0 +1,135 @@
+// Punches per second at the kiosk (look-up, then punch, each on a fresh store object), against the floor:
+// the same update and insert as one transaction on one connection kept open with prepared statements.
+//   punch_bench [punches]
+#include "connection.h"
+#include "db.h"
+#include "schema.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int employees = 500;
+constexpr int historyRows = 250000;
+
+std::string employeeId(int n)
+{
+    return std::to_string(10000 + n);
+}
+
+void generate(const std::string& file)
+{
+    std::string error;
+    if (store::createSchema(file, error) != 0) {
+        std::fprintf(stderr, "cannot create %s: %s\n", file.c_str(), error.c_str());
+        std::exit(1);
+    }
+    store::Connection c(file);
+    store::Transaction t(c);
+    for (int e = 0; e < employees; ++e) {
+        c.run("insert into staff values (?, ?, ?)", {employeeId(e), "Employee " + std::to_string(e),
+                                                     "Dept " + std::to_string(e % 10)});
+        c.run("insert into time_io values (?, '', '', '', '', '')", {employeeId(e)});
+    }
+    // Alternating sign-in and complete rows, one shift a day per employee going back in time.
+    for (int r = 0; r < historyRows / 2; ++r) {
+        const std::string id = employeeId(r % employees);
+        const int day = r / employees;
+        char date[16];
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (day / 28) % 12, 1 + day % 28);
+        c.run("insert into logs_time_io values (?, ?, '08:00:00', '', '', '')", {id, date});
+        c.run("insert into logs_time_io values (?, ?, '08:00:00', ?, '16:30:00', '')", {id, date, date});
+    }
+    t.commit();
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double kioskPunches(const std::string& file, const std::vector<std::string>& ids)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& id : ids) {
+        SQLiteDB db(file);
+        db.getStaffInfo(id);
+        if (db.results.size() < 3)
+            std::abort();
+        db.updateTimeDate(id);
+        if (db.punchStatus == 0)
+            std::abort();
+    }
+    return ids.size() / seconds(std::chrono::steady_clock::now() - start);
+}
+
+double floorPunches(const std::string& file, const std::vector<std::string>& ids)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "update time_io set time_out = ?, date_out = ? where id = ?", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, "insert into logs_time_io values (?, '2026-12-15', '08:00:00', ?, ?, '')", -1, &insert,
+                       nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& id : ids) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(update, 1, "17:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(update, 2, "2026-12-15", -1, SQLITE_STATIC);
+        sqlite3_bind_text(update, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, "2026-12-15", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, "17:00:00", -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+    }
+    const double rate = ids.size() / seconds(std::chrono::steady_clock::now() - start);
+    sqlite3_finalize(update);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return rate;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const int punches = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const auto folder = std::filesystem::temp_directory_path() / ("ostrel-punch-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "staff.db").string();
+
+    const auto made = std::chrono::steady_clock::now();
+    generate(file);
+    std::printf("store: %d employees, %d history rows (generated in %.1f s)\n", employees, historyRows,
+                seconds(std::chrono::steady_clock::now() - made));
+
+    std::mt19937 random(42);
+    std::vector<std::string> ids;
+    for (int i = 0; i < punches; ++i)
+        ids.push_back(employeeId(static_cast<int>(random() % employees)));
+
+    const double kiosk = kioskPunches(file, ids);
+    const double floor = floorPunches(file, ids);
+    std::printf("kiosk punch (look-up + punch, fresh connections): %8.0f punches/s\n", kiosk);
+    std::printf("floor (update + insert, one open connection):     %8.0f punches/s\n", floor);
+    std::printf("ratio floor/kiosk: %.2f\n", floor / kiosk);
+
+    std::filesystem::remove_all(folder);
+    return 0;
+}
