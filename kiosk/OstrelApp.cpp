@@ -1,4 +1,37 @@
-#include <wx/app.h>
-// placeholder until the kiosk window lands
-class OstrelFrmApp : public wxApp { public: bool OnInit() override { return false; } };
+#include "OstrelApp.h"
+
+#include "OstrelFrm.h"
+#include "osctrl.h"
+
+#include <wx/log.h>
+
 wxIMPLEMENT_APP(OstrelFrmApp);
+
+OstrelFrmApp::OstrelFrmApp() = default;
+
+OstrelFrmApp::~OstrelFrmApp() = default;
+
+bool OstrelFrmApp::OnInit()
+{
+    // The stored lock-down level applies before anything is shown.
+    osControls = std::make_unique<OSControls>();
+
+    OstrelFrm* frame = new OstrelFrm(nullptr);
+    SetTopWindow(frame);
+    frame->Show();
+
+    if (osControls->Create() != wxTHREAD_NO_ERROR || osControls->Run() != wxTHREAD_NO_ERROR)
+        wxLogError("The desktop lock-down could not be started.");
+    return true;
+}
+
+int OstrelFrmApp::OnExit()
+{
+    // The worker must have ended before the desktop is given back, or its next pass would take it again.
+    osControls->Delete();
+    osControls->enableTaskbar(true);
+    osControls->enableDesktop(true);
+    osControls->enableTaskmanager(true);
+    wxApp::OnExit();
+    return 0;
+}

@@ -1,1 +1,584 @@
-// placeholder
+#include "OstrelFrm.h"
+
+#include "aboutDlg.h"
+#include "chmhelp.h"
+#include "db.h"
+#include "griddoc.h"
+#include "sysPolicyDlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/html/htmprint.h>
+#include <wx/icon.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <string>
+#include <vector>
+
+#include "OstrelFrm.xpm"
+
+namespace {
+
+wxFont swissFont(int points, wxFontWeight weight, const wxString& face)
+{
+    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, face);
+}
+
+wxFont sansFont()
+{
+    return swissFont(8, wxFONTWEIGHT_NORMAL, "Microsoft Sans Serif");
+}
+
+wxFont labelFont()
+{
+    return swissFont(10, wxFONTWEIGHT_NORMAL, "Arial Black");
+}
+
+wxFont boxFont()
+{
+    return swissFont(11, wxFONTWEIGHT_BOLD, "Arial Black");
+}
+
+const wxColour punchInColour(0, 255, 0);
+const wxColour punchOutColour(0, 0, 255);
+const wxColour failureColour(255, 0, 0);
+
+std::string toStore(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString fromStore(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+}
+
+wxBEGIN_EVENT_TABLE(OstrelFrm, wxFrame)
+    EVT_CLOSE(OstrelFrm::OstrelFrmClose)
+    EVT_TIMER(ID_CLOCKTIMER, OstrelFrm::clockTimerTimer)
+    EVT_BUTTON(ID_SYSPOLICYBUTTON, OstrelFrm::sysPolicyButtonClick)
+    EVT_BUTTON(ID_SYSABOUTBUTTON, OstrelFrm::sysAboutButtonClick)
+    EVT_BUTTON(ID_SYSHELPBUTTON, OstrelFrm::sysHelpButtonClick)
+    EVT_BUTTON(ID_SYSSHUTDOWNBUTTON, OstrelFrm::sysShutdownButtonClick)
+    EVT_CHOICE(ID_LOGSSEARCHBYCHOICE, OstrelFrm::logsSearchByChoiceSelected)
+    EVT_BUTTON(ID_LOGSCLEARBUTTON, OstrelFrm::logsClearButtonClick)
+    EVT_BUTTON(ID_LOGSVIEWBUTTON, OstrelFrm::logsViewButtonClick)
+    EVT_BUTTON(ID_LOGSPRINTBUTTON, OstrelFrm::logsPrintButtonClick)
+    EVT_BUTTON(ID_CLEARBUTTON, OstrelFrm::clearButtonClick)
+    EVT_TEXT_ENTER(ID_IDFIELD, OstrelFrm::idFieldEnter)
+wxEND_EVENT_TABLE()
+
+OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                     const wxSize& size, long style)
+    : wxFrame(parent, id, title, position, size, style)
+{
+    CreateGUIControls();
+    SetTabOrder();
+    initLogsPage();
+}
+
+OstrelFrm::~OstrelFrm()
+{
+    if (clockTimer)
+        clockTimer->Stop();
+}
+
+void OstrelFrm::CreateGUIControls()
+{
+    wxGridSizer* frameSizer = new wxGridSizer(1, 1, 0, 0);
+    SetSizer(frameSizer);
+    SetAutoLayout(true);
+
+    mainNotebook = new wxNotebook(this, ID_MAINNOTEBOOK, wxPoint(0, 0), wxSize(600, 455), wxNB_DEFAULT,
+                                  "mainNotebook");
+    mainNotebook->SetFont(sansFont());
+    frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
+
+    // Punch page.
+    punchPage = new wxPanel(mainNotebook, ID_PUNCHPAGE, wxPoint(4, 24), wxSize(592, 427),
+                            wxTAB_TRAVERSAL | wxNO_BORDER, "punchPage");
+    mainNotebook->AddPage(punchPage, "Ostrel", false);
+    wxGridSizer* punchSizer = new wxGridSizer(1, 1, 0, 0);
+    punchPage->SetSizer(punchSizer);
+    punchPage->SetAutoLayout(true);
+
+    punchPanel = new wxPanel(punchPage, ID_PUNCHPANEL, wxPoint(5, 5), wxSize(458, 421),
+                             wxTAB_TRAVERSAL | wxNO_BORDER, "punchPanel");
+    punchSizer->Add(punchPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    punchBox = new wxStaticBox(punchPanel, ID_PUNCHBOX, "", wxPoint(7, 3), wxSize(441, 409));
+    punchBox->SetFont(sansFont());
+
+    detailsBox = new wxStaticBox(punchPanel, ID_DETAILSBOX, "Details", wxPoint(17, 78), wxSize(425, 121));
+    detailsBox->SetFont(boxFont());
+
+    idField = new wxTextCtrl(punchPanel, ID_IDFIELD, "", wxPoint(124, 109), wxSize(121, 21), wxTE_PROCESS_ENTER,
+                             wxDefaultValidator, "idField");
+    idField->SetFont(sansFont());
+
+    idLabel = new wxStaticText(punchPanel, ID_IDLABEL, "ID:", wxPoint(98, 108), wxSize(23, 22), wxALIGN_RIGHT,
+                               "idLabel");
+    idLabel->SetFont(labelFont());
+
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    auto shownField = [&](wxWindowID id, const wxPoint& pos, const wxSize& size, const wxFont& font,
+                          const wxString& name) {
+        wxTextCtrl* field = new wxTextCtrl(punchPanel, id, "", pos, size, wxTE_READONLY | wxNO_BORDER,
+                                           wxDefaultValidator, name);
+        field->SetFont(font);
+        field->SetBackgroundColour(face);
+        return field;
+    };
+    auto rightLabel = [&](wxWindowID id, const wxString& text, const wxPoint& pos, const wxSize& size,
+                          const wxString& name) {
+        wxStaticText* label = new wxStaticText(punchPanel, id, text, pos, size, wxALIGN_RIGHT, name);
+        label->SetFont(labelFont());
+        return label;
+    };
+    const wxFont detailFont = swissFont(9, wxFONTWEIGHT_NORMAL, "Arial");
+    const wxFont timeFont = swissFont(9, wxFONTWEIGHT_BOLD, "Arial");
+
+    nameField = shownField(ID_NAMEFIELD, wxPoint(124, 142), wxSize(250, 23), detailFont, "nameField");
+    deptField = shownField(ID_DEPTFIELD, wxPoint(124, 173), wxSize(125, 23), detailFont, "deptField");
+    deptLabel = rightLabel(ID_DEPTLABEL, "Department:", wxPoint(26, 170), wxSize(94, 22), "deptLabel");
+
+    dateTimeBox = new wxStaticBox(punchPanel, ID_DATETIMEBOX, "Date/Time", wxPoint(17, 204), wxSize(425, 97));
+    dateTimeBox->SetFont(boxFont());
+
+    dateInField = shownField(ID_DATEINFIELD, wxPoint(93, 234), wxSize(120, 23), timeFont, "dateInField");
+    dateInField->SetForegroundColour(punchInColour);
+    timeInField = shownField(ID_TIMEINFIELD, wxPoint(93, 264), wxSize(120, 23), timeFont, "timeInField");
+    timeInField->SetForegroundColour(punchInColour);
+    dateInLabel = rightLabel(ID_DATEINLABEL, "Date In:", wxPoint(29, 232), wxSize(60, 22), "dateInLabel");
+    timeInLabel = rightLabel(ID_TIMEINLABEL, "Time In:", wxPoint(29, 264), wxSize(61, 22), "timeInLabel");
+    dateOutLabel = rightLabel(ID_DATEOUTLABEL, "Date Out:", wxPoint(223, 232), wxSize(72, 22), "dateOutLabel");
+    dateOutField = shownField(ID_DATEOUTFIELD, wxPoint(297, 234), wxSize(120, 23), timeFont, "dateOutField");
+    dateOutField->SetForegroundColour(punchOutColour);
+    timeOutLabel = rightLabel(ID_TIMEOUTLABEL, "Time Out:", wxPoint(222, 264), wxSize(73, 22), "timeOutLabel");
+    timeOutField = shownField(ID_TIMEOUTFIELD, wxPoint(297, 264), wxSize(120, 23), timeFont, "timeOutField");
+    timeOutField->SetForegroundColour(punchOutColour);
+    nameLabel = rightLabel(ID_NAMELABEL, "Name:", wxPoint(70, 139), wxSize(50, 22), "nameLabel");
+
+    statusBox = new wxStaticBox(punchPanel, ID_STATUSBOX, "Status", wxPoint(18, 307), wxSize(425, 92));
+    statusBox->SetFont(boxFont());
+
+    statusText = new wxStaticText(punchPanel, ID_STATUSTEXT, " ", wxPoint(24, 332), wxSize(417, 54),
+                                  wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "statusText");
+    statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
+    statusText->SetForegroundColour(punchOutColour);
+
+    clearButton = new wxButton(punchPanel, ID_CLEARBUTTON, "&Clear Fields", wxPoint(256, 109), wxSize(75, 25), 0,
+                               wxDefaultValidator, "clearButton");
+    clearButton->SetFont(sansFont());
+
+    clockBox = new wxStaticBox(punchPanel, ID_CLOCKBOX, "Clock", wxPoint(17, 17), wxSize(424, 52),
+                               wxRAISED_BORDER);
+    clockBox->SetFont(swissFont(10, wxFONTWEIGHT_BOLD, "Arial Black"));
+
+    clockLabel = new wxStaticText(punchPanel, ID_CLOCKLABEL, "Clock:", wxPoint(25, 35), wxSize(405, 27),
+                                  wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "clockLabel");
+    clockLabel->SetFont(swissFont(14, wxFONTWEIGHT_BOLD, "Impact"));
+    clockLabel->SetForegroundColour(wxColour(0, 128, 0));
+
+    // Logs page.
+    logsPage = new wxPanel(mainNotebook, ID_LOGSPAGE, wxPoint(4, 24), wxSize(592, 427), wxTAB_TRAVERSAL | wxNO_BORDER,
+                           "logsPage");
+    logsPage->SetFont(sansFont());
+    mainNotebook->AddPage(logsPage, "Logs", false);
+    wxGridSizer* logsSizer = new wxGridSizer(1, 1, 0, 0);
+    logsPage->SetSizer(logsSizer);
+    logsPage->SetAutoLayout(true);
+
+    logsPanel = new wxPanel(logsPage, ID_LOGSPANEL, wxPoint(5, 5), wxSize(600, 421), wxTAB_TRAVERSAL | wxNO_BORDER,
+                            "logsPanel");
+    logsPanel->SetFont(sansFont());
+    logsSizer->Add(logsPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    logsFrameBox = new wxStaticBox(logsPanel, ID_LOGSFRAMEBOX, "", wxPoint(5, 5), wxSize(570, 400));
+    logsSearchBox = new wxStaticBox(logsPanel, ID_LOGSSEARCHBOX, "Search", wxPoint(14, 19), wxSize(553, 121));
+    logsIDField = new wxTextCtrl(logsPanel, ID_LOGSIDFIELD, "", wxPoint(88, 68), wxSize(121, 21), 0,
+                                 wxDefaultValidator, "logsIDField");
+    logsIDLabel = new wxStaticText(logsPanel, ID_LOGSIDLABEL, "ID:", wxPoint(62, 68), wxSize(18, 17), wxALIGN_RIGHT,
+                                   "logsIDLabel");
+    logsFromDate = new wxDatePickerCtrl(logsPanel, ID_LOGSFROMDATE, wxDateTime::Today(), wxPoint(88, 105),
+                                        wxSize(145, 21), wxDP_DROPDOWN, wxDefaultValidator, "logsFromDate");
+    logsToDate = new wxDatePickerCtrl(logsPanel, ID_LOGSTODATE, wxDateTime::Today(), wxPoint(319, 105),
+                                      wxSize(145, 21), wxDP_DROPDOWN, wxDefaultValidator, "logsToDate");
+    logsResultsBox = new wxStaticBox(logsPanel, ID_LOGSRESULTSBOX, "Results", wxPoint(15, 147), wxSize(553, 209));
+
+    logsGrid = new wxGrid(logsPanel, ID_LOGSGRID, wxPoint(23, 163), wxSize(537, 185), wxWANTS_CHARS, "logsGrid");
+    logsGrid->CreateGrid(1, 8, wxGrid::wxGridSelectCells);
+    logsGrid->SetDefaultColSize(50, true);
+    logsGrid->SetDefaultRowSize(25, true);
+    logsGrid->SetRowLabelSize(50);
+    logsGrid->SetColLabelSize(25);
+
+    logsPrintButton = new wxButton(logsPanel, ID_LOGSPRINTBUTTON, "&Print", wxPoint(15, 363), wxSize(75, 25), 0,
+                                   wxDefaultValidator, "logsPrintButton");
+    logsViewButton = new wxButton(logsPanel, ID_LOGSVIEWBUTTON, "&View", wxPoint(415, 363), wxSize(75, 25), 0,
+                                  wxDefaultValidator, "logsViewButton");
+    logsClearButton = new wxButton(logsPanel, ID_LOGSCLEARBUTTON, "&Clear", wxPoint(495, 363), wxSize(75, 25), 0,
+                                   wxDefaultValidator, "logsClearButton");
+
+    const wxString dateColumns[] = {"Date In", "Date Out"};
+    logsDateRadioBox = new wxRadioBox(logsPanel, ID_LOGSDATERADIOBOX, "Date In/Out", wxPoint(320, 36),
+                                      wxSize(145, 41), 2, dateColumns, 1, wxRA_SPECIFY_ROWS, wxDefaultValidator,
+                                      "logsDateRadioBox");
+    logsDateRadioBox->SetSelection(0);
+
+    logsFromStaticText = new wxStaticText(logsPanel, ID_LOGSFROMSTATICTEXT, "From Date:", wxPoint(24, 105),
+                                          wxSize(56, 17), wxALIGN_RIGHT, "logsFromStaticText");
+    logsToStaticText = new wxStaticText(logsPanel, ID_LOGSTOSTATICTEXT, "To Date:", wxPoint(266, 105),
+                                        wxSize(46, 17), wxALIGN_RIGHT, "logsToStaticText");
+    logsSearchByChoice = new wxChoice(logsPanel, ID_LOGSSEARCHBYCHOICE, wxPoint(88, 36), wxSize(121, 21), 0,
+                                      nullptr, 0, wxDefaultValidator, "logsSearchByChoice");
+    logsSearchByLabel = new wxStaticText(logsPanel, ID_LOGSSEARCHBYLABEL, "Search By:", wxPoint(24, 38),
+                                         wxSize(56, 17), wxALIGN_RIGHT, "logsSearchByLabel");
+
+    for (wxWindow* control : logsPanel->GetChildren())
+        control->SetFont(sansFont());
+
+    // System page.
+    sysPage = new wxPanel(mainNotebook, ID_SYSPAGE, wxPoint(4, 24), wxSize(592, 427), wxTAB_TRAVERSAL | wxNO_BORDER,
+                          "sysPage");
+    sysPage->SetFont(sansFont());
+    mainNotebook->AddPage(sysPage, "System", false);
+    wxGridSizer* sysSizer = new wxGridSizer(1, 1, 0, 0);
+    sysPage->SetSizer(sysSizer);
+    sysPage->SetAutoLayout(true);
+
+    sysPanel = new wxPanel(sysPage, ID_SYSPANEL, wxPoint(5, 5), wxSize(600, 421), wxTAB_TRAVERSAL | wxNO_BORDER,
+                           "sysPanel");
+    sysPanel->SetFont(sansFont());
+    sysSizer->Add(sysPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    sysCommandsBox = new wxStaticBox(sysPanel, ID_SYSCOMMANDSBOX, "Program Comands", wxPoint(7, 43),
+                                     wxSize(569, 281));
+    sysShutdownButton = new wxButton(sysPanel, ID_SYSSHUTDOWNBUTTON, "&Shut Down", wxPoint(240, 75), wxSize(75, 25),
+                                     0, wxDefaultValidator, "sysShutdownButton");
+    sysHelpButton = new wxButton(sysPanel, ID_SYSHELPBUTTON, "&Help", wxPoint(240, 214), wxSize(75, 25), 0,
+                                 wxDefaultValidator, "sysHelpButton");
+    sysAboutButton = new wxButton(sysPanel, ID_SYSABOUTBUTTON, "&About", wxPoint(241, 260), wxSize(75, 25), 0,
+                                  wxDefaultValidator, "sysAboutButton");
+    sysPolicyButton = new wxButton(sysPanel, ID_SYSPOLICYBUTTON, "Sys &Policy", wxPoint(240, 121), wxSize(75, 25),
+                                   0, wxDefaultValidator, "sysPolicyButton");
+
+    for (wxWindow* control : sysPanel->GetChildren())
+        control->SetFont(sansFont());
+
+    clockTimer = std::make_unique<wxTimer>(this, ID_CLOCKTIMER);
+    clockTimer->Start(100);
+
+    SetTitle("Ostrel");
+    SetIcon(wxIcon(OstrelFrm_XPM));
+    frameSizer->Layout();
+    frameSizer->Fit(this);
+    frameSizer->SetSizeHints(this);
+    Center();
+}
+
+void OstrelFrm::SetTabOrder()
+{
+    logsDateRadioBox->MoveAfterInTabOrder(logsIDField);
+    logsFromDate->MoveAfterInTabOrder(logsDateRadioBox);
+    logsToDate->MoveAfterInTabOrder(logsFromDate);
+    logsPrintButton->MoveAfterInTabOrder(logsToDate);
+    logsViewButton->MoveAfterInTabOrder(logsPrintButton);
+    logsClearButton->MoveAfterInTabOrder(logsViewButton);
+    logsGrid->MoveAfterInTabOrder(logsClearButton);
+    logsSearchByChoice->MoveAfterInTabOrder(logsGrid);
+
+    sysPolicyButton->MoveAfterInTabOrder(sysShutdownButton);
+    sysHelpButton->MoveAfterInTabOrder(sysPolicyButton);
+    sysAboutButton->MoveAfterInTabOrder(sysHelpButton);
+}
+
+void OstrelFrm::initLogsPage()
+{
+    SQLiteDB db("staff.db");
+
+    static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
+                                         "Remarks"};
+    for (int c = 0; c < 8; ++c)
+        logsGrid->SetColLabelValue(c, labels[c]);
+    logsGrid->EnableEditing(false);
+    const wxSize best = logsGrid->GetBestSize();
+    logsGrid->SetSize(best);
+    logsGrid->SetMinSize(best);
+    logsGrid->SetMaxSize(best);
+    logsGrid->ForceRefresh();
+
+    logsFromDate->SetValue(wxDateTime::Today());
+    logsToDate->SetValue(wxDateTime::Today());
+
+    db.getDeptList();
+    logsSearchByChoice->Append("ID");
+    for (const std::string& dept : db.results)
+        logsSearchByChoice->Append(fromStore(dept));
+    logsSearchByChoice->SetSelection(0);
+    logsRowCount = 0;
+}
+
+void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
+{
+    if (askAdminPassword("Enter admin password to Exit Program", "Exit Program")) {
+        Destroy();
+        return;
+    }
+    if (event.CanVeto())
+        event.Veto();
+}
+
+void OstrelFrm::clockTimerTimer(wxTimerEvent&)
+{
+    const wxDateTime now = wxDateTime::Now();
+    clockLabel->SetLabel(now.Format("%X") + " " + now.Format("%d-%m-%Y"));
+}
+
+void OstrelFrm::idFieldEnter(wxCommandEvent&)
+{
+    SQLiteDB db("staff.db");
+    db.getStaffInfo(toStore(idField->GetValue()));
+
+    if (db.results.size() < 3) {
+        dateOutField->Clear();
+        dateInField->Clear();
+        timeOutField->Clear();
+        timeInField->Clear();
+        deptField->Clear();
+        nameField->Clear();
+        statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
+        statusText->SetForegroundColour(failureColour);
+        // An unreadable store must not tell a real employee that the ID is unknown.
+        statusText->SetLabel(db.resultCode != 0 ? "Database Unavailable" : "Staff Does Not Exist");
+        idField->Clear();
+        return;
+    }
+
+    nameField->SetValue(fromStore(db.results[1]));
+    deptField->SetValue(fromStore(db.results[2]));
+
+    db.updateTimeDate(toStore(idField->GetValue()));
+    dateInField->SetValue(fromStore(db.dateIn));
+    timeInField->SetValue(fromStore(db.timeIn));
+    dateOutField->SetValue(fromStore(db.dateOut));
+    timeOutField->SetValue(fromStore(db.timeOut));
+
+    switch (db.punchStatus) {
+    case 1:
+        statusText->SetFont(swissFont(32, wxFONTWEIGHT_BOLD, "Arial Black"));
+        statusText->SetForegroundColour(punchInColour);
+        statusText->SetLabel("SIGNED IN");
+        break;
+    case 2:
+        statusText->SetFont(swissFont(32, wxFONTWEIGHT_BOLD, "Arial Black"));
+        statusText->SetForegroundColour(punchOutColour);
+        statusText->SetLabel("SIGNED OUT");
+        break;
+    default:
+        // A fresh store object starts at 0, so 0 here means nothing was written.
+        statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
+        statusText->SetForegroundColour(failureColour);
+        statusText->SetLabel("Punch Not Recorded");
+        break;
+    }
+    idField->Clear();
+}
+
+void OstrelFrm::clearButtonClick(wxCommandEvent&)
+{
+    dateOutField->Clear();
+    dateInField->Clear();
+    timeOutField->Clear();
+    timeInField->Clear();
+    idField->Clear();
+    nameField->Clear();
+    deptField->Clear();
+    statusText->SetLabel("");
+}
+
+void OstrelFrm::logsSearchByChoiceSelected(wxCommandEvent&)
+{
+    logsIDField->Enable(logsSearchByChoice->GetStringSelection() == "ID");
+}
+
+void OstrelFrm::resetLogsGrid()
+{
+    logsGrid->ClearGrid();
+    const int extraRows = logsGrid->GetNumberRows() - 1;
+    if (extraRows > 0)
+        logsGrid->DeleteRows(0, extraRows);
+    logsRowCount = 0;
+}
+
+void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db("staff.db");
+    logsGrid->ClearGrid();
+
+    const std::string fromDate = toStore(logsFromDate->GetValue().Format("%Y-%m-%d"));
+    const std::string toDate = toStore(logsToDate->GetValue().Format("%Y-%m-%d"));
+
+    const wxString id = logsIDField->GetValue();
+    const wxString searchBy = logsSearchByChoice->GetStringSelection();
+    const bool byID = searchBy == "ID";
+    if (byID && id.empty()) {
+        wxLogMessage("Please enter your ID No.");
+        return;
+    }
+
+    resetLogsGrid();
+    const int dateField = logsDateRadioBox->GetSelection();
+
+    size_t cellsPerRow;
+    if (byID) {
+        db.getLogsTimeDate(toStore(id), fromDate, toDate, dateField);
+        cellsPerRow = 6;
+    } else {
+        db.getLogsTimeDate(toStore(id), fromDate, toDate, dateField, toStore(searchBy));
+        cellsPerRow = 7;
+    }
+
+    const int rows = static_cast<int>(db.results.size() / cellsPerRow);
+    if (rows == 0) {
+        wxLogMessage("No Logs Found.");
+    } else {
+        logsRowCount = rows;
+        logsGrid->AppendRows(rows - 1);
+    }
+
+    for (int r = 0; r < rows; ++r) {
+        const std::string* cells = &db.results[r * cellsPerRow];
+        if (byID) {
+            logsGrid->SetCellValue(r, 0, fromStore(cells[0]));
+            for (int c = 3; c <= 7; ++c)
+                logsGrid->SetCellValue(r, c, fromStore(cells[c - 2]));
+        } else {
+            for (int c = 1; c <= 7; ++c)
+                logsGrid->SetCellValue(r, c, fromStore(cells[c - 1]));
+        }
+    }
+
+    if (byID) {
+        db.getStaffInfo(toStore(id));
+        if (db.results.size() >= 3) {
+            for (int r = 0; r < logsRowCount; ++r) {
+                logsGrid->SetCellValue(r, 1, fromStore(db.results[1]));
+                logsGrid->SetCellValue(r, 2, fromStore(db.results[2]));
+            }
+        }
+    }
+
+    const wxSize listSize(537, 185);
+    logsGrid->SetSize(listSize);
+    logsGrid->SetMinSize(listSize);
+    logsGrid->SetMaxSize(listSize);
+    logsGrid->AutoSizeColumns(true);
+    logsGrid->ForceRefresh();
+}
+
+void OstrelFrm::logsPrintButtonClick(wxCommandEvent&)
+{
+    if (logsIDField->GetValue().empty() && logsSearchByChoice->GetStringSelection() == "ID") {
+        wxLogMessage("Please enter your ID No. or select a department.");
+        return;
+    }
+
+    wxString html;
+    BuildHTML(html, logsGrid);
+    logsPrinter = std::make_unique<wxHtmlEasyPrinting>("Ostrel", this);
+    logsPrinter->PrintText(html, "");
+}
+
+void OstrelFrm::logsClearButtonClick(wxCommandEvent&)
+{
+    resetLogsGrid();
+    logsIDField->Clear();
+
+    logsGrid->AutoSizeColumns(true);
+    const wxSize best = logsGrid->GetBestSize();
+    logsGrid->SetSize(best);
+    logsGrid->SetMinSize(best);
+    logsGrid->SetMaxSize(best);
+    logsGrid->AutoSizeColumns(true);
+    logsGrid->ForceRefresh();
+}
+
+bool OstrelFrm::BuildHTML(wxString& html, wxGrid* grid)
+{
+    std::vector<std::string> labels;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        labels.push_back(toStore(grid->GetColLabelValue(c)));
+
+    std::vector<std::vector<std::string>> rows(grid->GetNumberRows());
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            rows[r].push_back(toStore(grid->GetCellValue(r, c)));
+
+    html = fromStore(griddoc::buildDocument(labels, rows));
+    return true;
+}
+
+bool OstrelFrm::askAdminPassword(const wxString& message, const wxString& caption)
+{
+    wxPasswordEntryDialog prompt(this, message, caption, "", wxTextEntryDialogStyle);
+    if (prompt.ShowModal() != wxID_OK)
+        return false;
+
+    SQLiteDB db("staff.db");
+    if (db.isAdminPWValid(toStore(prompt.GetValue())))
+        return true;
+
+    wxMessageBox("Incorrect Password", "Error", wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+void OstrelFrm::sysShutdownButtonClick(wxCommandEvent&)
+{
+    if (askAdminPassword("Enter admin password to Exit Program", "Exit Program"))
+        Destroy();
+}
+
+void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
+{
+    if (!askAdminPassword("Enter admin password", "Enter admin password"))
+        return;
+
+    sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize,
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+    policy.ShowModal();
+}
+
+void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
+{
+    // The help file sits beside the store in the working directory.
+    const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel.chm";
+    ChmHelpController help(this);
+    help.Initialize(helpFile);
+    help.DisplayContents();
+}
+
+void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)
+{
+    aboutDlg about(nullptr, 1, "About", wxDefaultPosition, wxDefaultSize,
+                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+    about.ShowModal();
+}

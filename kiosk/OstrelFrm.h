@@ -1,0 +1,178 @@
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/string.h>
+
+#include <memory>
+
+class wxButton;
+class wxChoice;
+class wxDatePickerCtrl;
+class wxGrid;
+class wxHtmlEasyPrinting;
+class wxNotebook;
+class wxPanel;
+class wxRadioBox;
+class wxStaticBox;
+class wxStaticText;
+class wxTextCtrl;
+class wxTimer;
+class wxTimerEvent;
+
+/// The kiosk's main window: the punch page, the Logs page and the System page.
+/// It closes only when the administrator password is given.
+class OstrelFrm : public wxFrame
+{
+public:
+    OstrelFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Ostrel",
+              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+              long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX
+                           | wxRESIZE_BORDER);
+    virtual ~OstrelFrm();
+
+    /// Replaces html with the table document of the grid's labels and cells.
+    bool BuildHTML(wxString& html, wxGrid* grid);
+
+    void OstrelFrmClose(wxCloseEvent& event);
+    void clockTimerTimer(wxTimerEvent& event);
+    void idFieldEnter(wxCommandEvent& event);
+    void clearButtonClick(wxCommandEvent& event);
+    void logsSearchByChoiceSelected(wxCommandEvent& event);
+    void logsViewButtonClick(wxCommandEvent& event);
+    void logsPrintButtonClick(wxCommandEvent& event);
+    void logsClearButtonClick(wxCommandEvent& event);
+    void sysShutdownButtonClick(wxCommandEvent& event);
+    void sysPolicyButtonClick(wxCommandEvent& event);
+    void sysHelpButtonClick(wxCommandEvent& event);
+    void sysAboutButtonClick(wxCommandEvent& event);
+
+    wxNotebook* mainNotebook = nullptr;
+
+    // Punch page.
+    wxPanel* punchPage = nullptr;
+    wxPanel* punchPanel = nullptr;
+    wxStaticBox* punchBox = nullptr;
+    wxStaticBox* detailsBox = nullptr;
+    wxTextCtrl* idField = nullptr;
+    wxStaticText* idLabel = nullptr;
+    wxTextCtrl* nameField = nullptr;
+    wxTextCtrl* deptField = nullptr;
+    wxStaticText* deptLabel = nullptr;
+    wxStaticBox* dateTimeBox = nullptr;
+    wxTextCtrl* dateInField = nullptr;
+    wxTextCtrl* timeInField = nullptr;
+    wxStaticText* dateInLabel = nullptr;
+    wxStaticText* timeInLabel = nullptr;
+    wxStaticText* dateOutLabel = nullptr;
+    wxTextCtrl* dateOutField = nullptr;
+    wxStaticText* timeOutLabel = nullptr;
+    wxTextCtrl* timeOutField = nullptr;
+    wxStaticText* nameLabel = nullptr;
+    wxStaticBox* statusBox = nullptr;
+    wxStaticText* statusText = nullptr;
+    wxButton* clearButton = nullptr;
+    wxStaticBox* clockBox = nullptr;
+    wxStaticText* clockLabel = nullptr;
+
+    // Logs page.
+    wxPanel* logsPage = nullptr;
+    wxPanel* logsPanel = nullptr;
+    wxStaticBox* logsFrameBox = nullptr;
+    wxStaticBox* logsSearchBox = nullptr;
+    wxTextCtrl* logsIDField = nullptr;
+    wxStaticText* logsIDLabel = nullptr;
+    wxDatePickerCtrl* logsFromDate = nullptr;
+    wxDatePickerCtrl* logsToDate = nullptr;
+    wxStaticBox* logsResultsBox = nullptr;
+    wxGrid* logsGrid = nullptr;
+    wxButton* logsPrintButton = nullptr;
+    wxButton* logsViewButton = nullptr;
+    wxButton* logsClearButton = nullptr;
+    wxRadioBox* logsDateRadioBox = nullptr;
+    wxStaticText* logsFromStaticText = nullptr;
+    wxStaticText* logsToStaticText = nullptr;
+    wxChoice* logsSearchByChoice = nullptr;
+    wxStaticText* logsSearchByLabel = nullptr;
+
+    // System page.
+    wxPanel* sysPage = nullptr;
+    wxPanel* sysPanel = nullptr;
+    wxStaticBox* sysCommandsBox = nullptr;
+    wxButton* sysShutdownButton = nullptr;
+    wxButton* sysHelpButton = nullptr;
+    wxButton* sysAboutButton = nullptr;
+    wxButton* sysPolicyButton = nullptr;
+
+    std::unique_ptr<wxTimer> clockTimer;
+    int logsRowCount = 0;
+    std::unique_ptr<wxHtmlEasyPrinting> logsPrinter;
+
+    enum
+    {
+        ID_CLOCKTIMER = 1002,
+        ID_MAINNOTEBOOK = 1003,
+
+        ID_PUNCHPAGE = 1004,
+        ID_PUNCHPANEL = 1005,
+        ID_PUNCHBOX = 1006,
+        ID_DETAILSBOX = 1007,
+        ID_IDFIELD = 1008,
+        ID_IDLABEL = 1009,
+        ID_NAMEFIELD = 1010,
+        ID_DEPTFIELD = 1011,
+        ID_DEPTLABEL = 1012,
+        ID_DATETIMEBOX = 1013,
+        ID_DATEINFIELD = 1014,
+        ID_TIMEINFIELD = 1015,
+        ID_DATEINLABEL = 1016,
+        ID_TIMEINLABEL = 1017,
+        ID_DATEOUTLABEL = 1018,
+        ID_DATEOUTFIELD = 1019,
+        ID_TIMEOUTLABEL = 1020,
+        ID_TIMEOUTFIELD = 1021,
+        ID_NAMELABEL = 1022,
+        ID_STATUSBOX = 1023,
+        ID_STATUSTEXT = 1024,
+        ID_CLEARBUTTON = 1025,
+        ID_CLOCKBOX = 1026,
+        ID_CLOCKLABEL = 1027,
+
+        ID_LOGSPAGE = 1072,
+        ID_LOGSPANEL = 1096,
+        ID_LOGSFRAMEBOX = 1100,
+        ID_LOGSSEARCHBOX = 1117,
+        ID_LOGSIDFIELD = 1118,
+        ID_LOGSIDLABEL = 1119,
+        ID_LOGSFROMDATE = 1121,
+        ID_LOGSTODATE = 1122,
+        ID_LOGSRESULTSBOX = 1123,
+        ID_LOGSGRID = 1124,
+        ID_LOGSPRINTBUTTON = 1125,
+        ID_LOGSVIEWBUTTON = 1126,
+        ID_LOGSCLEARBUTTON = 1127,
+        ID_LOGSDATERADIOBOX = 1130,
+        ID_LOGSFROMSTATICTEXT = 1131,
+        ID_LOGSTOSTATICTEXT = 1132,
+        ID_SYSPAGE = 1133,
+        ID_SYSPANEL = 1139,
+        ID_SYSCOMMANDSBOX = 1140,
+        ID_SYSSHUTDOWNBUTTON = 1141,
+        ID_SYSHELPBUTTON = 1142,
+        ID_SYSABOUTBUTTON = 1143,
+        ID_SYSPOLICYBUTTON = 1196,
+        ID_LOGSSEARCHBYCHOICE = 1200,
+        ID_LOGSSEARCHBYLABEL = 1201,
+    };
+
+private:
+    void CreateGUIControls();
+    void SetTabOrder();
+    /// The Logs page as it is before any search: labelled empty grid, today's dates, the departments.
+    void initLogsPage();
+    /// Empties every cell and shrinks the grid back to one row.
+    void resetLogsGrid();
+    /// Asks for the administrator password; true only when the typed text is accepted.
+    bool askAdminPassword(const wxString& message, const wxString& caption);
+
+    wxDECLARE_EVENT_TABLE();
+};
