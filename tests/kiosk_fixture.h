@@ -1,0 +1,54 @@
+#pragma once
+
+#include "OstrelFrm.h"
+#include "gui_harness.h"
+#include "temp_store.h"
+
+#include <wx/app.h>
+#include <wx/weakref.h>
+
+/// Each test gets a new store in its own folder and a kiosk window on it, shown as at start-up.
+class KioskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeStore();
+        seed();
+        openWindow();
+    }
+
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        EXPECT_TRUE(windowGone());
+    }
+
+    /// Puts the test's rows into the store before the window reads it.
+    virtual void seed() {}
+
+    void openWindow()
+    {
+        frame = new OstrelFrm(nullptr);
+        frame->Show();
+        pumpEvents();
+    }
+
+    /// Lets the toolkit delete windows whose destruction is pending; true once the window is gone.
+    bool windowGone()
+    {
+        return waitUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !frame;
+        });
+    }
+
+    TempDir dir_;
+    wxWeakRef<OstrelFrm> frame;
+};
+
+inline std::string text(const wxString& s)
+{
+    return s.utf8_string();
+}
