@@ -30,6 +30,8 @@ CREATE TABLE logs_time_io (
 CREATE INDEX logs_time_io_id_date_in  ON logs_time_io (id, date_in);
 CREATE INDEX logs_time_io_id_date_out ON logs_time_io (id, date_out);
 CREATE INDEX logs_time_io_date_in     ON logs_time_io (date_in);
+-- Payroll: records that end on or after a day, with where they began, without reading the rows.
+CREATE INDEX logs_time_io_date_out_date_in ON logs_time_io (date_out, date_in);
 
 CREATE TABLE holi (
     id    INTEGER PRIMARY KEY AUTOINCREMENT,
