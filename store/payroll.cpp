@@ -144,11 +144,13 @@ public:
         static const char* const inRangeOf =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
             " where id = ?3 and date_in >= ?1 and date_in <= ?2 and date_out <> ''";
-        if (int rc = readRecords(inRange, inRangeOf, fromDate_, toDate_, true); rc != SQLITE_OK)
+        const bool perEmployee = !population_.everybody();
+        if (int rc = readRecords(inRange, inRangeOf, fromDate_, toDate_, true, perEmployee); rc != SQLITE_OK)
             return rc;
 
-        // A record begun before the range still earns the holidays of the range it overlaps.
-        // The index on (date_out, date_in) keeps this to records that end on or after the first holiday.
+        // A record begun before the range still earns the holidays of the range it overlaps. For all but
+        // one employee, the index on (date_out, date_in) finds the few such records among those that end
+        // on or after the first holiday without reading a row; one employee's own index is quicker still.
         if (holidays_.empty())
             return SQLITE_OK;
         static const char* const earlier =
@@ -157,7 +159,7 @@ public:
         static const char* const earlierOf =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
             " where id = ?3 and date_out >= ?1 and +date_in < ?2";
-        return readRecords(earlier, earlierOf, firstHoliday_, fromDate_, false);
+        return readRecords(earlier, earlierOf, firstHoliday_, fromDate_, false, population_.empId != nullptr);
     }
 
     const std::map<std::string, Employee>& employees() const { return employees_; }
@@ -199,10 +201,11 @@ private:
             firstHoliday_ = payroll::dateText(holidays_.front());
     }
 
+    /// Either one query over every employee's records, or one per employee of the population.
     int readRecords(const char* everybodySql, const char* oneSql, const std::string& first,
-                    const std::string& second, bool inRange)
+                    const std::string& second, bool inRange, bool perEmployee)
     {
-        if (population_.everybody()) {
+        if (!perEmployee) {
             Query query(db_, everybodySql);
             query.bind(1, first);
             query.bind(2, second);
