@@ -167,6 +167,11 @@ TEST_F(PayrollTest, FiguresOfOneEmployee)
          {{"2024-03-04", "08:00:00", "2024-03-04", "09:00:00"}},
          "12345678901234567.89", "15", "2",
          {"0.04", "1.00", "0.00", "0.00", "0.00", "12345678901234567.89", "0.00", "12345678901234567.89"}},
+        {"a record whose times are not times of day counts nowhere",
+         {{"2024-03-04", "08:00:00", "2024-03-04", "16:00:00"}, {"2024-03-05", "25:00:00", "2024-03-05", "26:00:00"},
+          {"2024-03-06", "8:00", "2024-03-06", "16:00"}},
+         "10", "15", "2",
+         {"0.33", "8.00", "0.00", "0.00", "0.00", "80.00", "0.00", "80.00"}},
         {"over the first of March in a leap year",
          {{"2024-02-28", "20:00:00", "2024-03-01", "08:00:00"}},
          "10", "15", "2",
@@ -266,6 +271,15 @@ TEST_F(PayrollTest, AnythingButADecimalNumberGivesNoRows)
         }
     }
     EXPECT_EQ(tempRows(), 0);
+
+    // The same object after a good run: the refused run must not leave the earlier rows behind.
+    SQLiteDB db("staff.db");
+    db.setCalPayDept("All Employees");
+    db.setCalPayRounding("2");
+    db.calculatePay("2024-03-01", "2024-03-31", "10", "15", "8");
+    ASSERT_EQ(db.results.size(), 11u);
+    db.calculatePay("2024-03-01", "2024-03-31", "10", "1,5", "8");
+    EXPECT_TRUE(db.results.empty());
 }
 
 TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyGiveNoRows)
