@@ -12,19 +12,10 @@ wxBEGIN_EVENT_TABLE(aboutDlg, wxDialog)
     EVT_BUTTON(ID_ABOUTOKBUTTON, aboutDlg::aboutOKButtonClick)
 wxEND_EVENT_TABLE()
 
-aboutDlg::aboutDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
-                   const wxSize& size, long style)
-    : wxDialog(parent, id, title, position, size, style)
-{
-    CreateGUIControls();
-}
-
 aboutDlg::~aboutDlg() = default;
 
-void aboutDlg::CreateGUIControls()
+void aboutDlg::CreateGUIControls(const AboutProgram& program)
 {
-    const AboutProgram& program = aboutProgram();
-
     aboutNoticeLabel = new wxStaticText(this, ID_ABOUTNOTICELABEL, "Staff time clock for a small workplace",
                                         wxPoint(18, 49), wxSize(281, 17), 0, "aboutNoticeLabel");
     aboutNoticeLabel->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));

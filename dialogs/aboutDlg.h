@@ -23,9 +23,15 @@ const AboutProgram& aboutProgram();
 class aboutDlg : public wxDialog
 {
 public:
+    // Inline, so the program's own code asks for its about info: the linker then finds the
+    // definition in the program's library whatever the order the libraries are linked in.
     aboutDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "About",
              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT)
+        : wxDialog(parent, id, title, position, size, style)
+    {
+        CreateGUIControls(aboutProgram());
+    }
     virtual ~aboutDlg();
 
     wxStaticText* aboutNoticeLabel = nullptr;
@@ -45,7 +51,7 @@ public:
     };
 
 private:
-    void CreateGUIControls();
+    void CreateGUIControls(const AboutProgram& program);
     /// Ends the dialog: ends the modal loop when shown modally, else destroys the window.
     void closeDialog(int code);
 
