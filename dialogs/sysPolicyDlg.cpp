@@ -17,7 +17,7 @@ wxEND_EVENT_TABLE()
 
 MyCanvas::MyCanvas(wxWindow* parent, wxImage image)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      bitmap(image)
+      bitmap(image.IsOk() ? wxBitmap(image) : wxBitmap())
 {
     if (bitmap.IsOk())
         SetSize(bitmap.GetWidth(), bitmap.GetHeight());
