@@ -83,26 +83,6 @@ FolderSweeper& sweeper()
     return s;
 }
 
-/// A stored name as a path inside the unpack folder, or empty when it would leave it.
-fs::path safeRelativePath(const std::string& name)
-{
-    if (name.size() < 2 || name[0] != '/' || name.find('\\') != std::string::npos)
-        return {};
-    fs::path out;
-    size_t start = 1;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return {};
-        out /= part;
-        start = end + 1;
-    }
-    return out;
-}
-
 /// One line of a help project: cut at the first line break so a stored name cannot add options.
 std::string oneLine(const std::string& s)
 {
@@ -279,6 +259,23 @@ wxHtmlHelpController* ChmHelpController::viewer() const
 
 namespace chm {
 
+std::string safeRelativeName(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '/' || name.find('\\') != std::string::npos)
+        return {};
+    size_t start = 1;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return {};
+        start = end + 1;
+    }
+    return name.substr(1);
+}
+
 std::vector<std::string> listFiles(const std::string& chmFile)
 {
     std::vector<std::string> names;
@@ -296,7 +293,7 @@ bool extractAll(const std::string& chmFile, const std::string& folder)
     if (!d.open(chmFile))
         return false;
     for (mschmd_file* f = d.files(); f; f = f->next) {
-        const fs::path rel = safeRelativePath(f->filename);
+        const std::string rel = safeRelativeName(f->filename);
         if (rel.empty())
             continue;
         const fs::path target = fs::path(folder) / rel;

@@ -51,6 +51,10 @@ struct SystemInfo
 /// Reads the entries of a #SYSTEM file; missing entries stay empty.
 SystemInfo parseSystemFile(const std::vector<unsigned char>& data);
 
+/// A stored name ("/pages/a.html") as a path relative to the unpack folder ("pages/a.html"),
+/// or empty when it is not a plain path below the root ("..", empty parts, backslashes).
+std::string safeRelativeName(const std::string& storedName);
+
 /// The names of the files stored in a help file ("/index.html", "/#SYSTEM", ...);
 /// empty when it cannot be read.
 std::vector<std::string> listFiles(const std::string& chmFile);
