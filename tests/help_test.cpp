@@ -1,0 +1,301 @@
+// The kiosk's help file as built, and the controller that shows it.
+#include "chmhelp.h"
+
+#include "gui_harness.h"
+#include "temp_store.h"
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/frame.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuiltHelp = std::string(OSTREL_RUN_DIR) + "/ostrel.chm";
+
+const char* const kPages[] = {"index.html", "punching.html", "logs.html", "system.html", "policy.html"};
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<unsigned char> bytes(const std::string& s)
+{
+    return std::vector<unsigned char>(s.begin(), s.end());
+}
+
+/// One #SYSTEM entry: code word, length word, data.
+std::string entry(unsigned code, const std::string& data)
+{
+    std::string e;
+    e += char(code & 0xff);
+    e += char(code >> 8);
+    e += char(data.size() & 0xff);
+    e += char(data.size() >> 8);
+    return e + data;
+}
+
+const std::string kVersion("\x03\x00\x00\x00", 4);
+
+TEST(HelpFile, ListsEveryPageWithContentsAndIndex)
+{
+    const auto names = chm::listFiles(kBuiltHelp);
+    ASSERT_FALSE(names.empty()) << kBuiltHelp << " cannot be read";
+    const std::set<std::string> stored(names.begin(), names.end());
+    for (const char* page : kPages)
+        EXPECT_TRUE(stored.count(std::string("/") + page)) << page;
+    for (const char* file : {"/ostrel.hhc", "/ostrel.hhk", "/#SYSTEM"})
+        EXPECT_TRUE(stored.count(file)) << file;
+}
+
+TEST(HelpFile, NamesItsContentsIndexAndFirstPage)
+{
+    TempDir dir;
+    ASSERT_TRUE(chm::extractAll(kBuiltHelp, "."));
+    const auto raw = readText("#SYSTEM");
+    const chm::SystemInfo info = chm::parseSystemFile(bytes(raw));
+    EXPECT_EQ(info.contentsFile, "ostrel.hhc");
+    EXPECT_EQ(info.indexFile, "ostrel.hhk");
+    EXPECT_EQ(info.defaultTopic, "index.html");
+    EXPECT_EQ(info.title, "Ostrel Help");
+}
+
+TEST(HelpFile, EveryLinkLeadsToAStoredPage)
+{
+    TempDir dir;
+    ASSERT_TRUE(chm::extractAll(kBuiltHelp, "."));
+    const std::regex link(R"((?:href|value)="([^"#:]+\.html)(#[^"]*)?")", std::regex::icase);
+    int links = 0;
+    for (const auto& item : fs::directory_iterator(".")) {
+        const std::string name = item.path().filename().string();
+        const std::string ext = item.path().extension().string();
+        if (ext != ".html" && ext != ".hhc" && ext != ".hhk")
+            continue;
+        const std::string text = readText(item.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+            ++links;
+            EXPECT_TRUE(fs::exists((*it)[1].str())) << name << " links to missing " << (*it)[1].str();
+        }
+    }
+    EXPECT_GT(links, 0) << "no links found: the pattern no longer matches the pages";
+}
+
+TEST(HelpFile, EveryPageIsInTheContents)
+{
+    TempDir dir;
+    ASSERT_TRUE(chm::extractAll(kBuiltHelp, "."));
+    const std::string contents = readText("ostrel.hhc");
+    for (const char* page : kPages)
+        EXPECT_NE(contents.find(std::string("value=\"") + page + "\""), std::string::npos) << page;
+}
+
+TEST(HelpFile, HeaderGuidsAreNotDuplicated)
+{
+    const std::string head = readText(kBuiltHelp).substr(0, 0x38);
+    ASSERT_EQ(head.size(), 0x38u);
+    EXPECT_EQ(head.substr(0, 4), "ITSF");
+    EXPECT_NE(head.substr(0x18, 16), head.substr(0x28, 16));
+    EXPECT_EQ(static_cast<unsigned char>(head[0x28]), 0x11);
+}
+
+TEST(SystemFile, ReadsItsEntriesWhateverTheirOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::string data;
+        chm::SystemInfo expected;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"all four, in order",
+         kVersion + entry(0, "a.hhc" + nul) + entry(1, "a.hhk" + nul) + entry(2, "start.html" + nul) +
+             entry(3, "Title" + nul),
+         {"a.hhc", "a.hhk", "start.html", "Title"}},
+        {"other order, unknown codes between",
+         kVersion + entry(9, "xyz") + entry(2, "p.htm" + nul) + entry(4, std::string(36, '\x01')) +
+             entry(0, "c.hhc" + nul),
+         {"c.hhc", "", "p.htm", ""}},
+        {"no terminating zero", kVersion + entry(2, "x.html"), {"", "", "x.html", ""}},
+        {"padding after the zero", kVersion + entry(3, "T" + nul + "junk"), {"", "", "", "T"}},
+        {"last entry cut short", kVersion + entry(0, "c.hhc" + nul) + std::string{'\x02', '\x00', '\x40', '\x00', 'a', 'b'},
+         {"c.hhc", "", "", ""}},
+        {"only the version", kVersion, {"", "", "", ""}},
+        {"empty", "", {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const chm::SystemInfo info = chm::parseSystemFile(bytes(c.data));
+        EXPECT_EQ(info.contentsFile, c.expected.contentsFile);
+        EXPECT_EQ(info.indexFile, c.expected.indexFile);
+        EXPECT_EQ(info.defaultTopic, c.expected.defaultTopic);
+        EXPECT_EQ(info.title, c.expected.title);
+    }
+}
+
+TEST(StoredNames, OnlyPlainPathsBelowTheRootAreUnpacked)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* relative;
+    };
+    const Case cases[] = {
+        {"/index.html", "index.html"},
+        {"/#SYSTEM", "#SYSTEM"},
+        {"/images/clock.png", "images/clock.png"},
+        {"/../outside.html", ""},
+        {"/pages/../../outside.html", ""},
+        {"/./index.html", ""},
+        {"/a//b.html", ""},
+        {"/folder/", ""},
+        {"/", ""},
+        {"", ""},
+        {"index.html", ""},
+        {"/..\\outside.html", ""},
+        {"/..", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chm::safeRelativeName(c.stored), c.relative) << c.stored;
+}
+
+class HelpViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fs::copy_file(kBuiltHelp, "ostrel.chm"); }
+
+    void TearDown() override
+    {
+        const std::vector<wxWindow*> open(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        for (wxWindow* w : open)
+            w->Close(true);
+        pumpEvents();
+    }
+
+    /// The help path as the kiosk forms it: the working directory and the file name.
+    static wxString helpPath() { return wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel.chm"; }
+
+    static std::vector<std::string> contentsNames(wxHtmlHelpController* viewer)
+    {
+        std::vector<std::string> names;
+        const wxHtmlHelpDataItems& items = viewer->GetHelpWindow()->GetData()->GetContentsArray();
+        for (size_t i = 0; i < items.size(); ++i)
+            names.push_back(items[i].name.utf8_string());
+        return names;
+    }
+
+    /// The folder the viewer reads the unpacked pages from.
+    static wxString unpackFolder(wxHtmlHelpController* viewer)
+    {
+        const auto& books = viewer->GetHelpData()->GetBookRecArray();
+        return books.empty() ? wxString() : wxFileSystem::URLToFileName(books[0].GetBasePath()).GetFullPath();
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(HelpViewerTest, OpensTheHelpFileAtItsContentsPage)
+{
+    ChmHelpController help;
+    ASSERT_TRUE(help.Initialize(helpPath()));
+    ASSERT_TRUE(help.DisplayContents());
+    wxHtmlHelpController* viewer = help.viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->GetFrame(), nullptr);
+    EXPECT_TRUE(viewer->GetFrame()->IsShown());
+
+    wxHtmlWindow* page = viewer->GetHelpWindow()->GetHtmlWindow();
+    ASSERT_TRUE(waitUntil([&] { return page->GetOpenedPage().EndsWith("index.html"); }))
+        << page->GetOpenedPage();
+    // Read as a page, not as plain text: its title comes from the markup.
+    EXPECT_EQ(page->GetOpenedPageTitle(), "Welcome to Ostrel");
+
+    const auto names = contentsNames(viewer);
+    for (const char* title : {"Welcome to Ostrel", "Signing in and out", "The Logs page", "The System page",
+                              "Policy levels"})
+        EXPECT_NE(std::find(names.begin(), names.end(), title), names.end()) << title;
+}
+
+TEST_F(HelpViewerTest, MissingOrBrokenHelpFileIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* content; // null: no file at all
+    };
+    const Case cases[] = {{"missing", nullptr}, {"empty", ""}, {"not a help file", "just some text\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("ostrel.chm");
+        if (c.content)
+            std::ofstream("ostrel.chm") << c.content;
+        LogCapture log;
+        ChmHelpController help;
+        EXPECT_FALSE(help.Initialize(helpPath()));
+        EXPECT_FALSE(help.DisplayContents());
+        EXPECT_EQ(help.viewer(), nullptr);
+    }
+}
+
+TEST_F(HelpViewerTest, UnpackedPagesGoWhenNoLongerShown)
+{
+    wxString folder;
+    {
+        ChmHelpController help;
+        ASSERT_TRUE(help.Initialize(helpPath()));
+        folder = unpackFolder(help.viewer());
+        EXPECT_TRUE(wxDirExists(folder)) << folder;
+    }
+    EXPECT_FALSE(wxDirExists(folder)) << "nothing was shown: the pages go with the controller";
+}
+
+TEST_F(HelpViewerTest, ViewerOutlivesItsControllerUntilClosed)
+{
+    wxWeakRef<wxFrame> frame;
+    wxString folder;
+    {
+        ChmHelpController help;
+        ASSERT_TRUE(help.Initialize(helpPath()));
+        ASSERT_TRUE(help.DisplayContents());
+        frame = help.viewer()->GetFrame();
+        folder = unpackFolder(help.viewer());
+    }
+    pumpEvents();
+    ASSERT_TRUE(frame) << "the help stays open for the person reading it";
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(wxDirExists(folder));
+
+    frame->Close();
+    EXPECT_TRUE(waitUntil([&] { return !frame && !wxDirExists(folder); }));
+}
+
+TEST_F(HelpViewerTest, ShowingAgainReusesTheOpenViewer)
+{
+    ChmHelpController help;
+    ASSERT_TRUE(help.Initialize(helpPath()));
+    ASSERT_TRUE(help.DisplayContents());
+    wxFrame* first = help.viewer()->GetFrame();
+    ASSERT_TRUE(help.DisplayContents());
+    EXPECT_EQ(help.viewer()->GetFrame(), first);
+}
+
+}
