@@ -89,11 +89,6 @@ std::string oneLine(const std::string& s)
     return s.substr(0, s.find_first_of("\r\n"));
 }
 
-std::string withoutLeadingSlash(const std::string& s)
-{
-    return (!s.empty() && s[0] == '/') ? s.substr(1) : s;
-}
-
 class Decompressor
 {
 public:
@@ -138,7 +133,8 @@ class ChmViewer : public wxHtmlHelpController
 public:
     std::function<void()> onQuit;
 
-    ChmViewer() : wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr) {}
+    // No bookmarks: nothing keeps them from one showing to the next.
+    ChmViewer() : wxHtmlHelpController(wxHF_DEFAULT_STYLE & ~wxHF_BOOKMARKS, nullptr) {}
 
 protected:
     void OnQuit() override
@@ -172,24 +168,34 @@ std::vector<std::shared_ptr<ChmHelpController::Session>>& abandonedSessions()
     return *sessions;
 }
 
+/// A session whose viewer is still open outlives its controller until the person closes it.
+void keepWhileShown(const std::shared_ptr<ChmHelpController::Session>& session)
+{
+    if (session && session->viewer.GetFrame()) {
+        session->abandoned = true;
+        abandonedSessions().push_back(session);
+    }
+}
+
+/// A name the help file gives for one of its own files, or empty when it points elsewhere.
+std::string ownFileName(const std::string& stored)
+{
+    const std::string name = oneLine(stored);
+    return chm::safeRelativeName(name.empty() || name[0] == '/' ? name : "/" + name);
+}
+
 }
 
 ChmHelpController::ChmHelpController(wxWindow* parent) : parent_(parent) {}
 
 ChmHelpController::~ChmHelpController()
 {
-    if (session_ && session_->viewer.GetFrame()) {
-        session_->abandoned = true;
-        abandonedSessions().push_back(session_);
-    }
+    keepWhileShown(session_);
 }
 
 bool ChmHelpController::Initialize(const wxString& chmFile)
 {
-    if (session_ && session_->viewer.GetFrame()) {
-        session_->abandoned = true;
-        abandonedSessions().push_back(session_);
-    }
+    keepWhileShown(session_);
     session_.reset();
 
     const std::string file = chmFile.utf8_string();
@@ -207,9 +213,9 @@ bool ChmHelpController::Initialize(const wxString& chmFile)
         return false;
 
     chm::SystemInfo info = chm::parseSystemFile(readWhole(fs::path(session->folder) / "#SYSTEM"));
-    const std::string contents = oneLine(withoutLeadingSlash(info.contentsFile));
-    const std::string index = oneLine(withoutLeadingSlash(info.indexFile));
-    const std::string topic = oneLine(withoutLeadingSlash(info.defaultTopic));
+    const std::string contents = ownFileName(info.contentsFile);
+    const std::string index = ownFileName(info.indexFile);
+    const std::string topic = ownFileName(info.defaultTopic);
     const std::string title = oneLine(info.title);
 
     const fs::path project = fs::path(session->folder) / "ostrel-help.hhp";
