@@ -572,8 +572,9 @@ void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
     // The help file sits beside the store in the working directory.
     const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel.chm";
     ChmHelpController help(this);
-    help.Initialize(helpFile);
-    help.DisplayContents();
+    // Where no platform viewer reports a missing file, the kiosk says so itself.
+    if (!help.Initialize(helpFile) || !help.DisplayContents())
+        wxLogError("The help file \"%s\" could not be opened.", helpFile);
 }
 
 void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)

@@ -1,0 +1,308 @@
+// The System page and the exit guard: nothing closes the kiosk or changes its policy without the password.
+#include "kiosk_fixture.h"
+
+#include "aboutDlg.h"
+#include "db.h"
+#include "sysPolicyDlg.h"
+
+#include <wx/button.h>
+#include <wx/html/helpctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+#include <wx/textdlg.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+const char* const adminPassword = "open sesame";
+
+bool showsText(wxWindow* root, const wxString& wanted)
+{
+    for (wxWindow* child : root->GetChildren()) {
+        if (wxDynamicCast(child, wxStaticText) && child->GetLabel() == wanted)
+            return true;
+        if (showsText(child, wanted))
+            return true;
+    }
+    return false;
+}
+
+/// The administrator password prompt: checks its wording and owner, types the text, presses a button.
+class ExpectPasswordPrompt : public wxExpectModalBase<wxPasswordEntryDialog, ExpectPasswordPrompt>
+{
+public:
+    ExpectPasswordPrompt(wxWindow* owner, const wxString& caption, const wxString& message, const wxString& typed,
+                         int answer)
+        : owner_(owner), caption_(caption), message_(message), typed_(typed), answer_(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxPasswordEntryDialog* prompt) const override
+    {
+        EXPECT_EQ(prompt->GetParent(), owner_);
+        EXPECT_EQ(text(prompt->GetTitle()), text(caption_));
+        EXPECT_TRUE(showsText(prompt, message_)) << message_;
+        EXPECT_EQ(text(prompt->GetValue()), "");
+        prompt->SetValue(typed_);
+        return answer_;
+    }
+
+private:
+    wxWindow* owner_;
+    wxString caption_, message_, typed_;
+    int answer_;
+};
+
+ExpectPasswordPrompt exitPrompt(wxWindow* owner, const wxString& typed, int answer)
+{
+    return ExpectPasswordPrompt(owner, "Exit Program", "Enter admin password to Exit Program", typed, answer);
+}
+
+ExpectPasswordPrompt policyPrompt(wxWindow* owner, const wxString& typed, int answer)
+{
+    return ExpectPasswordPrompt(owner, "Enter admin password", "Enter admin password", typed, answer);
+}
+
+/// The refusal of a wrong password, acknowledged with OK.
+class ExpectIncorrectPassword : public wxExpectModalBase<wxMessageDialog, ExpectIncorrectPassword>
+{
+public:
+    explicit ExpectIncorrectPassword(wxWindow* owner) : owner_(owner) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override
+    {
+        EXPECT_EQ(text(box->GetMessage()), "Incorrect Password");
+        EXPECT_EQ(text(box->GetCaption()), "Error");
+        EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_ERROR);
+        EXPECT_TRUE(box->GetMessageDialogStyle() & wxOK);
+        EXPECT_EQ(box->GetParent(), owner_);
+        return wxID_OK;
+    }
+
+private:
+    wxWindow* owner_;
+};
+
+/// A program dialog opened on its own: no parent, identifier 1, the given title.
+template <class Dialog>
+class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
+{
+public:
+    ExpectOwnDialog(const wxString& title, int answer) : title_(title), answer_(answer) {}
+
+protected:
+    int OnInvoked(Dialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetParent(), nullptr);
+        EXPECT_EQ(dlg->GetId(), 1);
+        EXPECT_EQ(text(dlg->GetTitle()), text(title_));
+        const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
+        EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
+        return answer_;
+    }
+
+private:
+    wxString title_;
+    int answer_;
+};
+
+class SystemPage : public KioskTest
+{
+protected:
+    void seed() override
+    {
+        SQLiteDB db("staff.db");
+        db.setAdminPW(adminPassword);
+        ASSERT_EQ(db.resultCode, 0);
+    }
+
+    std::set<wxWindow*> topWindows() const
+    {
+        return std::set<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    }
+};
+
+TEST_F(SystemPage, OnlyTheAdministratorPasswordEndsTheKiosk)
+{
+    enum How { closeRequest, shutDownButton };
+    struct Case
+    {
+        const char* what;
+        How how;
+        const char* typed;
+        int answer;
+        bool refused;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"close request, right password", closeRequest, adminPassword, wxID_OK, false, true},
+        {"close request, cancelled", closeRequest, adminPassword, wxID_CANCEL, false, false},
+        {"close request, wrong password", closeRequest, "open sesame?", wxID_OK, true, false},
+        {"close request, trailing space", closeRequest, "open sesame ", wxID_OK, true, false},
+        {"close request, other case", closeRequest, "Open Sesame", wxID_OK, true, false},
+        {"close request, empty password", closeRequest, "", wxID_OK, true, false},
+        {"shut down, right password", shutDownButton, adminPassword, wxID_OK, false, true},
+        {"shut down, cancelled", shutDownButton, "", wxID_CANCEL, false, false},
+        {"shut down, wrong password", shutDownButton, "sesame", wxID_OK, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!frame)
+            openWindow();
+        OstrelFrm* window = frame;
+        LogCapture log;
+        bool closed = false;
+        auto act = [&] {
+            if (c.how == closeRequest)
+                closed = window->Close();
+            else
+                click(window->sysShutdownButton);
+        };
+
+        if (c.refused) {
+            wxTEST_DIALOG(act(), exitPrompt(window, c.typed, c.answer), ExpectIncorrectPassword(window));
+        } else {
+            wxTEST_DIALOG(act(), exitPrompt(window, c.typed, c.answer));
+        }
+
+        if (c.ends) {
+            EXPECT_TRUE(windowGone());
+            EXPECT_TRUE(c.how != closeRequest || closed);
+        } else {
+            pumpEvents();
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(frame->IsShown());
+            EXPECT_FALSE(closed);
+        }
+        EXPECT_TRUE(log.entries().empty());
+    }
+}
+
+TEST_F(SystemPage, AStoreThatCannotBeReadAcceptsNoPassword)
+{
+    sql("drop table config");
+    wxTEST_DIALOG(frame->Close(), exitPrompt(frame, adminPassword, wxID_OK), ExpectIncorrectPassword(frame));
+    pumpEvents();
+    EXPECT_TRUE(frame);
+}
+
+TEST_F(SystemPage, SysPolicyOpensThePolicyDialogOnlyBehindThePassword)
+{
+    struct Case
+    {
+        const char* what;
+        const char* typed;
+        int answer;
+    };
+    const Case cases[] = {
+        {"right password", adminPassword, wxID_OK},
+        {"wrong password", "let me in", wxID_OK},
+        {"cancelled", adminPassword, wxID_CANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool accepted = c.answer == wxID_OK && std::string(c.typed) == adminPassword;
+        const bool refused = c.answer == wxID_OK && !accepted;
+        auto press = [&] { click(frame->sysPolicyButton); };
+        if (accepted) {
+            wxTEST_DIALOG(press(), policyPrompt(frame, c.typed, c.answer),
+                          ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
+        } else if (refused) {
+            wxTEST_DIALOG(press(), policyPrompt(frame, c.typed, c.answer), ExpectIncorrectPassword(frame));
+        } else {
+            wxTEST_DIALOG(press(), policyPrompt(frame, c.typed, c.answer));
+        }
+        pumpEvents();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(sql("select value from config where key = 'syspolicy'"), std::vector<std::string>{"1"});
+    }
+}
+
+TEST_F(SystemPage, AboutOpensAndClosesWithoutPassword)
+{
+    const auto before = topWindows();
+    wxTEST_DIALOG(click(frame->sysAboutButton), ExpectOwnDialog<aboutDlg>("About", wxID_OK));
+    pumpEvents();
+    wxTheApp->ProcessIdle();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(topWindows(), before);
+}
+
+TEST_F(SystemPage, HelpOpensTheHelpFileOfTheWorkingDirectory)
+{
+    const std::filesystem::path built = std::filesystem::path(OSTREL_RUN_DIR) / "ostrel.chm";
+    ASSERT_TRUE(std::filesystem::exists(built)) << built;
+
+    LogCapture log;
+    click(frame->sysHelpButton);
+    std::vector<std::string> errors = log.texts(wxLOG_Error);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string expectedPath = (dir_.path() / "ostrel.chm").string();
+    EXPECT_NE(errors[0].find("\"" + expectedPath + "\""), std::string::npos) << errors[0];
+
+    std::filesystem::copy_file(built, "ostrel.chm");
+    const auto before = topWindows();
+    log.clear();
+    click(frame->sysHelpButton);
+    EXPECT_TRUE(log.texts(wxLOG_Error).empty());
+
+    std::vector<wxWindow*> opened;
+    for (wxWindow* w : topWindows())
+        if (!before.count(w))
+            opened.push_back(w);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(wxDynamicCast(opened[0], wxHtmlHelpFrame)) << opened[0]->GetClassInfo()->GetClassName();
+    EXPECT_TRUE(opened[0]->IsShown());
+    opened[0]->Close(true);
+    pumpEvents();
+    ASSERT_TRUE(frame);
+}
+
+TEST_F(SystemPage, ButtonsHaveTheirIdentifiersPlacesAndTabOrder)
+{
+    struct Control
+    {
+        wxWindow* window;
+        int id;
+        const char* label;
+        wxPoint position;
+        wxSize size;
+    };
+    const Control controls[] = {
+        {frame->sysCommandsBox, 1140, "Program Comands", {7, 43}, {569, 281}},
+        {frame->sysShutdownButton, 1141, "&Shut Down", {240, 75}, {75, 25}},
+        {frame->sysHelpButton, 1142, "&Help", {240, 214}, {75, 25}},
+        {frame->sysAboutButton, 1143, "&About", {241, 260}, {75, 25}},
+        {frame->sysPolicyButton, 1196, "Sys &Policy", {240, 121}, {75, 25}},
+    };
+    for (const Control& c : controls) {
+        ASSERT_NE(c.window, nullptr);
+        SCOPED_TRACE(text(c.window->GetLabel()));
+        EXPECT_EQ(c.window->GetParent(), frame->sysPanel);
+        EXPECT_EQ(c.window->GetId(), c.id);
+        EXPECT_EQ(text(c.window->GetLabel()), c.label);
+        EXPECT_EQ(c.window->GetPosition(), c.position);
+        EXPECT_EQ(c.window->GetSize(), c.size);
+        EXPECT_EQ(c.window->GetFont().GetPointSize(), 8);
+    }
+    EXPECT_EQ(frame->sysPage->GetId(), 1133);
+    EXPECT_EQ(frame->sysPanel->GetId(), 1139);
+    EXPECT_EQ(frame->sysPanel->GetSize(), wxSize(600, 421));
+
+    const std::vector<wxWindow*> tabOrder = {frame->sysShutdownButton, frame->sysPolicyButton, frame->sysHelpButton,
+                                             frame->sysAboutButton};
+    std::vector<wxWindow*> stops;
+    for (wxWindow* child : frame->sysPanel->GetChildren())
+        if (child->IsKindOf(wxCLASSINFO(wxButton)))
+            stops.push_back(child);
+    EXPECT_EQ(stops, tabOrder);
+}
+
+}
