@@ -1,8 +1,6 @@
 # The kiosk window under a virtual display, on real store files in temporary folders.
 foreach(page punch logs system)
   ostrel_gui_test(kiosk_${page}_test kiosk_${page}_test.cpp)
-  # The shared dialogs call back into the kiosk for its About details: the kiosk library comes again after them.
-  target_link_libraries(kiosk_${page}_test PRIVATE ostrel_dialogs ostrel_kiosk)
 endforeach()
 # Help opens the help file built into the run folder.
 add_dependencies(kiosk_system_test ostrel_resources)
