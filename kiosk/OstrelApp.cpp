@@ -20,7 +20,8 @@ bool OstrelFrmApp::OnInit()
     SetTopWindow(frame);
     frame->Show();
 
-    if (osControls->Create() != wxTHREAD_NO_ERROR || osControls->Run() != wxTHREAD_NO_ERROR)
+    lockdownRunning = osControls->Create() == wxTHREAD_NO_ERROR && osControls->Run() == wxTHREAD_NO_ERROR;
+    if (!lockdownRunning)
         wxLogError("The desktop lock-down could not be started.");
     return true;
 }
@@ -28,7 +29,8 @@ bool OstrelFrmApp::OnInit()
 int OstrelFrmApp::OnExit()
 {
     // The worker must have ended before the desktop is given back, or its next pass would take it again.
-    osControls->Delete();
+    if (lockdownRunning)
+        osControls->Delete();
     osControls->enableTaskbar(true);
     osControls->enableDesktop(true);
     osControls->enableTaskmanager(true);

@@ -18,4 +18,5 @@ public:
 
 private:
     std::unique_ptr<OSControls> osControls;
+    bool lockdownRunning = false; // only a thread that was started can be asked to stop
 };
