@@ -25,6 +25,15 @@ void removeStore()
         std::filesystem::remove(f);
 }
 
+/// The cells of several rows, one after the other, as a result grid holds them.
+Cells join(std::initializer_list<Cells> rows)
+{
+    Cells all;
+    for (const auto& r : rows)
+        all.insert(all.end(), r.begin(), r.end());
+    return all;
+}
+
 Cells table(const std::string& name)
 {
     return sql("select * from " + name + " order by rowid");
@@ -86,12 +95,6 @@ TEST_F(HistoryByIdTest, RangeOnChosenColumnInclusiveInWrittenOrder)
     const Cells in2 = {"7", "2024-03-02", "22:00:00", "", "", ""};
     const Cells out2 = {"7", "2024-03-02", "22:00:00", "2024-03-03", "06:00:00", ""};
     const Cells late = {"7", "2024-02-29", "06:00:00", "2024-03-01", "07:00:00", ""};
-    auto join = [](std::initializer_list<Cells> rows) {
-        Cells all;
-        for (const auto& r : rows)
-            all.insert(all.end(), r.begin(), r.end());
-        return all;
-    };
     struct Case
     {
         std::string id, from, to;
@@ -489,12 +492,6 @@ TEST_F(MaintenanceTest, ResetClearsTheFourTimingsOfTheChosenRecords)
     const Cells empty2 = {"2", "", "", "", "", ""};
     const Cells closed2 = {"2", "2024-03-01", "09:00:00", "2024-03-01", "17:00:00", ""};
     const Cells empty3 = {"3", "", "", "", "", ""};
-    auto join = [](std::initializer_list<Cells> rows) {
-        Cells all;
-        for (const auto& r : rows)
-            all.insert(all.end(), r.begin(), r.end());
-        return all;
-    };
     struct Case
     {
         const char* what;
