@@ -11,6 +11,20 @@
 #include <cstring>
 #include <utility>
 
+namespace {
+
+/// Reports a store that cannot be opened the way every statement does; false then.
+bool opened(const store::Connection& connection, int& resultCode)
+{
+    if (connection.isOpen())
+        return true;
+    std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
+    resultCode = connection.openCode();
+    return false;
+}
+
+}
+
 SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
 
 SQLiteDB::~SQLiteDB() = default;
@@ -28,9 +42,7 @@ int SQLiteDB::exe(std::string sql, std::initializer_list<const char*> params)
 int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params)
 {
     store::Connection connection(dbName);
-    if (!connection.isOpen()) {
-        std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
-        resultCode = connection.openCode();
+    if (!opened(connection, resultCode)) {
         if (refresh)
             results.clear();
         return resultCode;
@@ -76,9 +88,7 @@ void SQLiteDB::updateTimeDate(std::string id)
     static const char* readOpenRecord = "select * from time_io where id = ?";
 
     store::Connection connection(dbName);
-    if (!connection.isOpen()) {
-        std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
-        resultCode = connection.openCode();
+    if (!opened(connection, resultCode)) {
         setOpenRecord({});
         return;
     }
@@ -270,20 +280,6 @@ void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std
                     "where staff.dept = ? and time_io.")
             + column + " between ? and ? order by time_io.rowid",
         {std::move(dept), std::move(fromDate), std::move(toDate)});
-}
-
-namespace {
-
-/// Reports a store that cannot be opened the way every statement does; false then.
-bool opened(const store::Connection& connection, int& resultCode)
-{
-    if (connection.isOpen())
-        return true;
-    std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
-    resultCode = connection.openCode();
-    return false;
-}
-
 }
 
 void SQLiteDB::addStaff(std::string id, std::string dept, std::string name)
