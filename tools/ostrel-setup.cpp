@@ -58,12 +58,12 @@ int fail(const std::string& message)
 /// Reads one line from the terminal with echo off.
 bool readHidden(const std::string& prompt, std::string& line)
 {
-    std::cerr << prompt << std::flush;
 #ifdef _WIN32
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     GetConsoleMode(input, &mode);
     SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
+    std::cerr << prompt << std::flush;
     const bool got = static_cast<bool>(std::getline(std::cin, line));
     SetConsoleMode(input, mode);
 #else
@@ -71,9 +71,11 @@ bool readHidden(const std::string& prompt, std::string& line)
     tcgetattr(STDIN_FILENO, &saved);
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    // Echo goes off before the prompt shows, and nothing typed after the prompt is discarded.
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::cerr << prompt << std::flush;
     const bool got = static_cast<bool>(std::getline(std::cin, line));
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 #endif
     std::cerr << "\n";
     return got;
