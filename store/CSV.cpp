@@ -106,10 +106,10 @@ void CSV::stringTokenizer(std::string line, std::string delimiter, char quote)
     }
     for (auto& value : s.values)
         cells.push_back(std::move(value));
-    cells.push_back(std::move(s.current));
-    // A record ending in a delimiter, or an empty line, adds no empty value at its end.
-    if (cells.back().empty())
-        cells.pop_back();
+    // A record ending in a delimiter, or an empty line, adds no empty value at its end; a value
+    // written as "" does, or a row whose last field is empty would shift every row after it.
+    if (s.started)
+        cells.push_back(std::move(s.current));
 
     std::cout << delimCount << std::endl;
 

@@ -54,6 +54,7 @@ TEST(CsvRead, FilesSplitIntoOneFlatListWithTheLayoutOfTheLastRecord)
         {"no line end after the last line", "1,Ann,Stores\n2,Bob,Sales",
          {"1", "Ann", "Stores", "2", "Bob", "Sales"}, 0, 2},
         {"a line ending in a comma", "a,b,\n", {"a", "b"}, 0, 2},
+        {"an empty last value in quotes is kept", "\"7\",\"Ann\",\"\"\r\n", {"7", "Ann", ""}, 0, 2},
         {"an empty last line", "1,Ann,Stores\n2,Bob,Sales\n\n", {"1", "Ann", "Stores", "2", "Bob", "Sales"}, 1, 0},
         {"an empty line in the middle", "1\n\n2\r\n", {"1", "2"}, 1, 0},
         {"IDs", "7\r\n8\r\n", {"7", "8"}, 1, 0},
@@ -210,6 +211,8 @@ const std::vector<Cells> awkwardStaff = {
     {"10", "Two\r\nlines", "\"Q\""},
     {"11", "", "Yard"},
     {"12", ",", "\"\""},
+    {"13", "Ann", ""},
+    {"14", "Bo", "Yard"},
 };
 
 Cells flat(const std::vector<Cells>& rows)
@@ -293,15 +296,22 @@ with open(sys.argv[1]) as f, open(sys.argv[2], 'w', newline='', encoding='utf-8'
     for line in f:
         w.writerow([bytes.fromhex(v).decode('utf-8') for v in line.split(' ')])
 )";
+    // Minimal quoting writes an empty last field as a bare trailing comma, which reads as no value at all
+    // (a line ending in a comma adds none); only a quoted "" keeps it.
+    std::vector<Cells> minimalRows;
+    for (const auto& row : awkwardStaff)
+        if (!row.back().empty())
+            minimalRows.push_back(row);
     const char* dialects[][2] = {{"minimal", "CRLF"}, {"all", "CRLF"}, {"minimal", "LF"}};
     for (const auto& d : dialects) {
         TempDir dir;
-        writeFile("rows.txt", hexLines(awkwardStaff));
+        const std::vector<Cells>& rows = std::string(d[0]) == "all" ? awkwardStaff : minimalRows;
+        writeFile("rows.txt", hexLines(rows));
         ASSERT_EQ(python(script, std::string("rows.txt staff.csv ") + d[0] + " " + d[1]), 0);
         testing::internal::CaptureStdout();
         CSV reader("staff.csv");
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(reader.cells, flat(awkwardStaff)) << d[0] << " " << d[1] << ": " << show(reader.cells);
+        EXPECT_EQ(reader.cells, flat(rows)) << d[0] << " " << d[1] << ": " << show(reader.cells);
         EXPECT_EQ(reader.fileType, 0) << d[0] << " " << d[1];
     }
 }
