@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace store {
 
 namespace {
@@ -33,6 +35,15 @@ std::string Connection::errorMessage() const
     if (db_ == nullptr)
         return sqlite3_errstr(openCode_);
     return sqlite3_errmsg(db_);
+}
+
+bool Connection::checkOpen(int& resultCode) const
+{
+    if (isOpen())
+        return true;
+    std::fprintf(stderr, "Can't open database: %s\n", errorMessage().c_str());
+    resultCode = openCode_;
+    return false;
 }
 
 int Connection::run(const std::string& sql, const std::vector<std::string>& params,

@@ -24,6 +24,10 @@ public:
     std::string errorMessage() const;
     sqlite3* handle() const { return db_; }
 
+    /// True when open; otherwise writes the "Can't open database" line to standard error and
+    /// gives the open failure's code in resultCode, as every statement on the store does.
+    bool checkOpen(int& resultCode) const;
+
     /// Runs one statement with the values bound to its placeholders in order.
     /// On success every cell of every row is appended to rows (NULL as empty text);
     /// on failure rows is left as it was. Returns the engine's result code (0 = success).

@@ -7,23 +7,8 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <utility>
-
-namespace {
-
-/// Reports a store that cannot be opened the way every statement does; false then.
-bool opened(const store::Connection& connection, int& resultCode)
-{
-    if (connection.isOpen())
-        return true;
-    std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
-    resultCode = connection.openCode();
-    return false;
-}
-
-}
 
 SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
 
@@ -42,7 +27,7 @@ int SQLiteDB::exe(std::string sql, std::initializer_list<const char*> params)
 int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params)
 {
     store::Connection connection(dbName);
-    if (!opened(connection, resultCode)) {
+    if (!connection.checkOpen(resultCode)) {
         if (refresh)
             results.clear();
         return resultCode;
@@ -88,7 +73,7 @@ void SQLiteDB::updateTimeDate(std::string id)
     static const char* readOpenRecord = "select * from time_io where id = ?";
 
     store::Connection connection(dbName);
-    if (!opened(connection, resultCode)) {
+    if (!connection.checkOpen(resultCode)) {
         setOpenRecord({});
         return;
     }
@@ -103,9 +88,7 @@ void SQLiteDB::updateTimeDate(std::string id)
 
         std::vector<std::string> record;
         resultCode = connection.run(readOpenRecord, {id}, &record);
-        if (resultCode != 0)
-            return;
-        if (record.size() < 6) {
+        if (resultCode != 0 || record.size() < 6) {
             setOpenRecord({});
             return;
         }
@@ -286,7 +269,7 @@ void SQLiteDB::addStaff(std::string id, std::string dept, std::string name)
 {
     results.clear();
     store::Connection connection(dbName);
-    if (!opened(connection, resultCode))
+    if (!connection.checkOpen(resultCode))
         return;
 
     // The staff row and its open record are one fact: a refused duplicate must leave no stray open record.
@@ -304,7 +287,7 @@ void SQLiteDB::updateStaff(std::string newId, std::string name, std::string dept
 {
     results.clear();
     store::Connection connection(dbName);
-    if (!opened(connection, resultCode))
+    if (!connection.checkOpen(resultCode))
         return;
 
     // The open record and the history follow the ID, or the employee could no longer punch or be paid.
@@ -342,7 +325,7 @@ void SQLiteDB::deleteStaff(std::string id, bool alsoHistory)
 {
     results.clear();
     store::Connection connection(dbName);
-    if (!opened(connection, resultCode))
+    if (!connection.checkOpen(resultCode))
         return;
 
     store::Transaction transaction(connection);

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -342,11 +341,8 @@ void SQLiteDB::runPayroll(const std::string* empId, const std::string& fromDate,
             population.dept = &calPayDept;
 
         store::Connection connection(dbName);
-        if (!connection.isOpen()) {
-            std::fprintf(stderr, "Can't open database: %s\n", connection.errorMessage().c_str());
-            resultCode = connection.openCode();
+        if (!connection.checkOpen(resultCode))
             return;
-        }
 
         Ledger ledger(connection.handle(), population, fromDate, toDate, calPayOTHoli);
         {
