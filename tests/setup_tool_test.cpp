@@ -136,6 +136,32 @@ TEST_F(SetupToolTest, RefusalsExitNonZeroAndChangeNothing)
     EXPECT_EQ(content, "precious");
 }
 
+TEST_F(SetupToolTest, InitSetsUpTheEmptyFileAProgramLeavesWhenNoStoreExists)
+{
+    SQLiteDB kiosk("staff.db");
+    EXPECT_EQ(kiosk.getSysPolicyLevel(), 0);
+    ASSERT_TRUE(std::filesystem::exists("staff.db"));
+    ASSERT_EQ(std::filesystem::file_size("staff.db"), 0u);
+
+    const Outcome out = runTool("init --password-stdin", "pw\n");
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_TRUE(SQLiteDB("staff.db").isAdminPWValid("pw"));
+    EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), 1);
+}
+
+TEST_F(SetupToolTest, StoreMadeWhileThePasswordIsTypedIsLeftAlone)
+{
+    // The password arrives after another store has appeared under the same name.
+    const std::string command = "(sleep 1; echo pw) | " + tool
+                                + " init --password-stdin > output.txt 2>&1 & sleep 0.4; echo precious > staff.db; wait $!";
+    const int raw = std::system(("bash -c '" + command + "'").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    std::ifstream in("staff.db");
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "precious");
+}
+
 TEST_F(SetupToolTest, PasswdReplacesThePassword)
 {
     ASSERT_EQ(runTool("init --password-stdin", "old\n").status, 0);

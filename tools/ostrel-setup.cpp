@@ -2,7 +2,9 @@
 #include "db.h"
 #include "schema.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -132,12 +134,10 @@ void addSampleData(const std::string& file)
         {"Christmas Day", "12-25"},  {"Boxing Day", "12-26"},
     };
     SQLiteDB db(file);
-    for (const auto& e : staff) {
-        db.exe("insert into staff values (?, ?, ?)", {e.id, e.name, e.dept});
-        db.exe("insert into time_io values (?, '', '', '', '', '')", {e.id});
-    }
+    for (const auto& e : staff)
+        db.addStaff(e.id, e.dept, e.name);
     for (const auto& h : holidays)
-        db.exe("insert into holi (name, date1) values (?, ?)", {h.first, h.second});
+        db.insertHolidayDate(h.first, h.second);
 }
 
 void removeStore(const std::string& file)
@@ -147,10 +147,28 @@ void removeStore(const std::string& file)
         std::filesystem::remove(file + suffix, ignored);
 }
 
+/// An empty file is what a program leaves when it opens a store that is not there yet: no store at all.
+bool isEmptyFile(const std::string& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0 && !ec;
+}
+
+/// Creates the file only if nobody else has; false when it already exists or cannot be created.
+bool claim(const std::string& file)
+{
+    std::FILE* f = std::fopen(file.c_str(), "wx");
+    if (f == nullptr)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
 int init(const Options& options)
 {
     std::error_code ec;
-    if (std::filesystem::exists(options.db, ec))
+    const bool emptyFile = isEmptyFile(options.db);
+    if (!emptyFile && std::filesystem::exists(options.db, ec))
         return fail(options.db + " already exists; refusing to touch it");
 
     std::string password;
@@ -158,14 +176,25 @@ int init(const Options& options)
     if (!problem.empty())
         return fail(problem);
 
+    // Claimed only now, after the prompt: a store made meanwhile by someone else is never touched.
+    if (!emptyFile && !claim(options.db)) {
+        if (std::filesystem::exists(options.db, ec))
+            return fail(options.db + " already exists; refusing to touch it");
+        return fail("cannot create " + options.db + ": " + std::strerror(errno));
+    }
+    // A half-made store would be taken for a real one later; only a file this run made is removed.
+    auto undo = [&] {
+        if (!emptyFile)
+            removeStore(options.db);
+    };
+
     std::string error;
     if (store::createSchema(options.db, error) != 0) {
-        // A half-made file would be taken for a store later.
-        removeStore(options.db);
+        undo();
         return fail("cannot create " + options.db + ": " + error);
     }
     if (!setPassword(options.db, password)) {
-        removeStore(options.db);
+        undo();
         return fail("cannot store the administrator password in " + options.db);
     }
     if (options.sampleData)
