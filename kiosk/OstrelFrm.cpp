@@ -571,9 +571,15 @@ void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
 {
     // The help file sits beside the store in the working directory.
     const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel.chm";
-    ChmHelpController help(this);
+    // One viewer for the window: the file is opened once and shown again on later presses.
+    if (!help || helpFile != helpPath) {
+        help = std::make_unique<ChmHelpController>(this);
+        helpPath = helpFile;
+        if (!help->Initialize(helpFile))
+            help.reset();
+    }
     // Where no platform viewer reports a missing file, the kiosk says so itself.
-    if (!help.Initialize(helpFile) || !help.DisplayContents())
+    if (!help || !help->DisplayContents())
         wxLogError("The help file \"%s\" could not be opened.", helpFile);
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class ChmHelpController;
 class wxButton;
 class wxChoice;
 class wxDatePickerCtrl;
@@ -106,6 +107,8 @@ public:
     std::unique_ptr<wxTimer> clockTimer;
     int logsRowCount = 0;
     std::unique_ptr<wxHtmlEasyPrinting> logsPrinter;
+    std::unique_ptr<ChmHelpController> help;
+    wxString helpPath;
 
     enum
     {

@@ -260,9 +260,23 @@ TEST_F(SystemPage, HelpOpensTheHelpFileOfTheWorkingDirectory)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(wxDynamicCast(opened[0], wxHtmlHelpFrame)) << opened[0]->GetClassInfo()->GetClassName();
     EXPECT_TRUE(opened[0]->IsShown());
+
+    // Pressed again, the same viewer comes back: no second window, no second copy of the pages.
+    click(frame->sysHelpButton);
+    EXPECT_EQ(topWindows().size(), before.size() + 1);
+
     opened[0]->Close(true);
     pumpEvents();
     ASSERT_TRUE(frame);
+
+    // Closed by the person, it opens again on the next press.
+    click(frame->sysHelpButton);
+    EXPECT_TRUE(log.texts(wxLOG_Error).empty());
+    size_t shown = 0;
+    for (wxWindow* w : topWindows())
+        if (wxDynamicCast(w, wxHtmlHelpFrame) && w->IsShown())
+            ++shown;
+    EXPECT_EQ(shown, 1u);
 }
 
 TEST_F(SystemPage, ButtonsHaveTheirIdentifiersPlacesAndTabOrder)
