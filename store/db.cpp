@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
@@ -70,28 +71,14 @@ void SQLiteDB::setOpenRecord(const std::vector<std::string>& row)
 
 void SQLiteDB::updateTimeDate(std::string id)
 {
-    static const char* readOpenRecord = "select * from time_io where id = ?";
-
-    store::Connection connection(dbName);
-    if (!connection.checkOpen(resultCode)) {
-        setOpenRecord({});
-        return;
-    }
-
+    // The read, the decision and both writes are one fact: all of it happens or none.
     int status = 0;
-    {
-        // The read, the decision and both writes are one fact: all of it happens or none.
-        store::Transaction transaction(connection);
-        resultCode = transaction.beginCode();
-        if (resultCode != 0)
-            return;
-
+    std::vector<std::string> shown; // the open record as this punch leaves it
+    const int rc = inOneTransaction([&](store::Connection& connection) {
         std::vector<std::string> record;
-        resultCode = connection.run(readOpenRecord, {id}, &record);
-        if (resultCode != 0 || record.size() < 6) {
-            setOpenRecord({});
-            return;
-        }
+        int rc = connection.run("select * from time_io where id = ?", {id}, &record);
+        if (rc != 0 || record.size() < 6)
+            return rc;
 
         const std::string& dIn = record[1];
         const std::string& tIn = record[2];
@@ -101,44 +88,44 @@ void SQLiteDB::updateTimeDate(std::string id)
         const bool closed = !dIn.empty() && !tIn.empty() && !dOut.empty() && !tOut.empty();
         const bool open = !dIn.empty() && !tIn.empty() && dOut.empty() && tOut.empty();
         if (!empty && !closed && !open) {
-            setOpenRecord(record);
-            return;
+            shown = record;
+            return 0;
         }
 
         // One clock reading for the open record and the history row.
         std::vector<std::string> now;
-        resultCode = connection.run("select date('now','localtime'), time('now','localtime')", {}, &now);
-        if (resultCode != 0 || now.size() != 2)
-            return;
+        rc = connection.run("select date('now','localtime'), time('now','localtime')", {}, &now);
+        if (rc != 0 || now.size() != 2)
+            return rc != 0 ? rc : SQLITE_ERROR;
         const std::string& date = now[0];
         const std::string& time = now[1];
 
         if (open) {
-            resultCode = connection.run("update time_io set time_out = ?, date_out = ? where id = ?",
-                                        {time, date, id});
-            if (resultCode == 0)
-                resultCode = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')",
-                                            {id, dIn, tIn, date, time});
+            rc = connection.run("update time_io set time_out = ?, date_out = ? where id = ?", {time, date, id});
+            if (rc == 0)
+                rc = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dIn, tIn, date, time});
+            shown = {id, dIn, tIn, date, time};
             status = 2;
         } else {
-            resultCode = connection.run(
+            rc = connection.run(
                 "update time_io set time_out = '', date_out = '', time_in = ?, date_in = ? where id = ?",
                 {time, date, id});
-            if (resultCode == 0)
-                resultCode = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')",
-                                            {id, date, time});
+            if (rc == 0)
+                rc = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, date, time});
+            shown = {id, date, time, "", ""};
             status = 1;
         }
-        if (resultCode == 0)
-            resultCode = transaction.commit();
-        if (resultCode != 0)
-            return;
-    }
+        return rc;
+    });
 
-    punchStatus = status;
-    std::vector<std::string> record;
-    if (connection.run(readOpenRecord, {id}, &record) == 0)
-        setOpenRecord(record);
+    // What was written is shown as written: a read after the commit could already see the next punch.
+    if (rc != 0) {
+        shown.clear();
+        status = 0;
+    }
+    setOpenRecord(shown);
+    if (status != 0)
+        punchStatus = status;
 }
 
 bool SQLiteDB::isAdminPWValid(std::string typed)
@@ -265,92 +252,145 @@ void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std
         {std::move(dept), std::move(fromDate), std::move(toDate)});
 }
 
-void SQLiteDB::addStaff(std::string id, std::string dept, std::string name)
+namespace {
+
+/// The staff row and its open record are one fact: a refused duplicate must leave no stray open record.
+int insertStaffRows(store::Connection& connection, const std::string& id, const std::string& name,
+                    const std::string& dept)
 {
-    results.clear();
+    int rc = connection.run("insert into staff values (?, ?, ?)", {id, name, dept});
+    if (rc == 0)
+        rc = connection.run("insert into time_io values (?, '', '', '', '', '')", {id});
+    return rc;
+}
+
+int deleteStaffRows(store::Connection& connection, const std::string& id, bool alsoHistory, int* staffRows = nullptr)
+{
+    int rc = connection.run("delete from staff where id = ?", {id});
+    if (rc == 0 && staffRows != nullptr)
+        *staffRows = sqlite3_changes(connection.handle());
+    if (rc == 0)
+        rc = connection.run("delete from time_io where id = ?", {id});
+    if (rc == 0 && alsoHistory)
+        rc = connection.run("delete from logs_time_io where id = ?", {id});
+    return rc;
+}
+
+int insertHolidayRow(store::Connection& connection, const std::string& name, const std::string& date)
+{
+    return connection.run("insert into holi (name, date1) values (?, ?)", {name, date});
+}
+
+}
+
+int SQLiteDB::inOneTransaction(const std::function<int(store::Connection&)>& work)
+{
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
-        return;
+        return resultCode;
 
-    // The staff row and its open record are one fact: a refused duplicate must leave no stray open record.
     store::Transaction transaction(connection);
     resultCode = transaction.beginCode();
     if (resultCode == 0)
-        resultCode = connection.run("insert into staff values (?, ?, ?)", {id, name, dept});
-    if (resultCode == 0)
-        resultCode = connection.run("insert into time_io values (?, '', '', '', '', '')", {id});
+        resultCode = work(connection);
     if (resultCode == 0)
         resultCode = transaction.commit();
+    return resultCode;
+}
+
+void SQLiteDB::eachInOneTransaction(size_t count, const std::function<std::string(size_t)>& label,
+                                    const std::function<int(store::Connection&, size_t)>& item)
+{
+    results.clear();
+    refused.clear();
+    inOneTransaction([&](store::Connection& connection) {
+        // A savepoint per item: a refused item rolls back alone and the walk goes on, for one commit in all.
+        std::vector<std::string> refusedHere;
+        for (size_t i = 0; i < count; ++i) {
+            int rc = connection.run("SAVEPOINT item");
+            if (rc != 0)
+                return rc;
+            if (item(connection, i) == 0) {
+                rc = connection.run("RELEASE item");
+            } else {
+                refusedHere.push_back(label(i));
+                rc = connection.run("ROLLBACK TO item");
+                if (rc == 0)
+                    rc = connection.run("RELEASE item");
+            }
+            // A failure the savepoint cannot take back (disk full, I/O) ends the whole list.
+            if (rc != 0)
+                return rc;
+        }
+        refused = std::move(refusedHere);
+        return 0;
+    });
+    if (resultCode != 0) {
+        // Nothing of the list was kept: every item counts as refused.
+        refused.clear();
+        for (size_t i = 0; i < count; ++i)
+            refused.push_back(label(i));
+    }
+}
+
+void SQLiteDB::addStaff(std::string id, std::string dept, std::string name)
+{
+    results.clear();
+    inOneTransaction([&](store::Connection& c) { return insertStaffRows(c, id, name, dept); });
 }
 
 void SQLiteDB::updateStaff(std::string newId, std::string name, std::string dept, std::string oldId)
 {
     results.clear();
-    store::Connection connection(dbName);
-    if (!connection.checkOpen(resultCode))
-        return;
-
     // The open record and the history follow the ID, or the employee could no longer punch or be paid.
-    store::Transaction transaction(connection);
-    resultCode = transaction.beginCode();
-    if (resultCode != 0)
-        return;
-
-    std::vector<std::string> rows;
-    resultCode = connection.run("select id from staff where id = ?", {oldId}, &rows);
-    if (resultCode != 0 || rows.empty())
-        return;
-    if (newId != oldId) {
-        rows.clear();
-        resultCode = connection.run("select id from staff where id = ?", {newId}, &rows);
-        if (resultCode != 0)
-            return;
-        if (!rows.empty()) {
-            resultCode = SQLITE_CONSTRAINT; // another employee holds that ID
-            return;
+    inOneTransaction([&](store::Connection& connection) {
+        std::vector<std::string> rows;
+        int rc = connection.run("select id from staff where id = ?", {oldId}, &rows);
+        if (rc != 0 || rows.empty())
+            return rc != 0 ? rc : SQLITE_NOTFOUND;
+        if (newId != oldId) {
+            rows.clear();
+            rc = connection.run("select id from staff where id = ?", {newId}, &rows);
+            if (rc != 0)
+                return rc;
+            if (!rows.empty())
+                return SQLITE_CONSTRAINT; // another employee holds that ID
         }
-    }
 
-    resultCode = connection.run("update staff set id = ?, name = ?, dept = ? where id = ?",
-                                {newId, name, dept, oldId});
-    if (resultCode == 0 && newId != oldId)
-        resultCode = connection.run("update time_io set id = ? where id = ?", {newId, oldId});
-    if (resultCode == 0 && newId != oldId)
-        resultCode = connection.run("update logs_time_io set id = ? where id = ?", {newId, oldId});
-    if (resultCode == 0)
-        resultCode = transaction.commit();
+        rc = connection.run("update staff set id = ?, name = ?, dept = ? where id = ?", {newId, name, dept, oldId});
+        if (rc == 0 && newId != oldId)
+            rc = connection.run("update time_io set id = ? where id = ?", {newId, oldId});
+        if (rc == 0 && newId != oldId)
+            rc = connection.run("update logs_time_io set id = ? where id = ?", {newId, oldId});
+        return rc;
+    });
 }
 
 void SQLiteDB::deleteStaff(std::string id, bool alsoHistory)
 {
     results.clear();
-    store::Connection connection(dbName);
-    if (!connection.checkOpen(resultCode))
-        return;
-
-    store::Transaction transaction(connection);
-    resultCode = transaction.beginCode();
-    if (resultCode == 0)
-        resultCode = connection.run("delete from staff where id = ?", {id});
-    if (resultCode == 0)
-        resultCode = connection.run("delete from time_io where id = ?", {id});
-    if (resultCode == 0 && alsoHistory)
-        resultCode = connection.run("delete from logs_time_io where id = ?", {id});
-    if (resultCode == 0)
-        resultCode = transaction.commit();
+    inOneTransaction([&](store::Connection& c) { return deleteStaffRows(c, id, alsoHistory); });
 }
 
 void SQLiteDB::massAddStaff(std::vector<std::string> cells)
 {
-    // Each employee stands alone: a refused one is skipped and the walk goes on.
-    for (size_t i = 0; i + 3 <= cells.size(); i += 3)
-        addStaff(cells[i], cells[i + 2], cells[i + 1]);
+    eachInOneTransaction(
+        cells.size() / 3, [&](size_t i) { return cells[3 * i]; },
+        [&](store::Connection& c, size_t i) {
+            return insertStaffRows(c, cells[3 * i], cells[3 * i + 1], cells[3 * i + 2]);
+        });
 }
 
 void SQLiteDB::massDeleteStaff(std::vector<std::string> ids, bool alsoHistory)
 {
-    for (auto& id : ids)
-        deleteStaff(std::move(id), alsoHistory);
+    eachInOneTransaction(
+        ids.size(), [&](size_t i) { return ids[i]; },
+        [&](store::Connection& c, size_t i) {
+            int staffRows = 0;
+            const int rc = deleteStaffRows(c, ids[i], alsoHistory, &staffRows);
+            // An ID that names nobody deleted no employee: the caller hears of it with the refused ones.
+            return rc == 0 && staffRows == 0 ? SQLITE_NOTFOUND : rc;
+        });
 }
 
 void SQLiteDB::getHolidayDates()
@@ -376,8 +416,9 @@ void SQLiteDB::deleteHolidayDate(std::string date, std::string name)
 
 void SQLiteDB::massAddHoliDates(std::vector<std::string> cells)
 {
-    for (size_t i = 0; i + 2 <= cells.size(); i += 2)
-        insertHolidayDate(cells[i], cells[i + 1]);
+    eachInOneTransaction(
+        cells.size() / 2, [&](size_t i) { return cells[2 * i]; },
+        [&](store::Connection& c, size_t i) { return insertHolidayRow(c, cells[2 * i], cells[2 * i + 1]); });
 }
 
 void SQLiteDB::deleteAllHoliDates()

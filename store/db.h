@@ -1,10 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+namespace store {
+class Connection;
+}
+
+/// The store's file, found by this relative name in each program's working directory.
+inline constexpr const char* storeFileName = "staff.db";
 
 /// Access to the store file shared by the kiosk and the console.
 /// Every statement opens the file, runs and closes it again; nothing stays open between calls.
@@ -88,9 +95,16 @@ public:
     std::string dateOut;
     std::string timeIn;
     std::string dateIn;
+    /// After a mass operation: the ID (or holiday name) of each item that was not added or deleted.
+    std::vector<std::string> refused;
 
 private:
     void setOpenRecord(const std::vector<std::string>& row);
+    /// Runs work inside BEGIN IMMEDIATE ... COMMIT on one connection; any failure rolls back all of it.
+    int inOneTransaction(const std::function<int(store::Connection&)>& work);
+    /// One transaction with a savepoint per item; fills refused with the label of every item not kept.
+    void eachInOneTransaction(size_t count, const std::function<std::string(size_t)>& label,
+                              const std::function<int(store::Connection&, size_t)>& item);
     void runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
                     const std::string& regRate, const std::string& otRate, const std::string& regHours);
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -288,6 +289,71 @@ TEST_F(AddStaffTest, MassAddWalksTriplesInColumnOrderAndSkipsRefusedOnes)
 
     db.massAddStaff({"5", "Ed", "Stores", "6"}); // seventh cell of a list ignored like any leftover
     EXPECT_EQ(sql("select id from staff where id in ('5', '6')"), (Cells{"5"}));
+}
+
+TEST_F(AddStaffTest, MassOperationsKeepEachItemAloneAndNameTheRefusedOnes)
+{
+    // A refused employee's second row must not survive its first: the trigger refuses the open record
+    // of "bad" after its staff row went in, and only that employee is rolled back.
+    sql("create trigger refuse_bad before insert on time_io when new.id = 'bad' "
+        "begin select raise(abort, 'refused'); end");
+    addEmployee("2", "Old", "Old");
+    struct Case
+    {
+        const char* what;
+        std::function<void(SQLiteDB&)> run;
+        Cells staff, holidays, refused;
+    };
+    const Case cases[] = {
+        {"add: a duplicate in the store, one within the list, one refused half way",
+         [](SQLiteDB& db) {
+             db.massAddStaff({"1", "Ann", "Stores", "2", "Bob", "Sales", "bad", "Bad", "X", "3", "Cy", "Yard", "1",
+                              "Ann again", "Stores"});
+         },
+         {"2", "1", "3"}, {}, {"2", "bad", "1"}},
+        {"delete: an unknown ID is named, the others go",
+         [](SQLiteDB& db) { db.massDeleteStaff({"2", "nobody", "2"}, false); }, {}, {}, {"nobody", "2"}},
+        {"holidays: duplicates named by their name",
+         [](SQLiteDB& db) {
+             db.massAddHoliDates({"New Year", "01-01", "New Year", "01-01", "Xmas", "12-25", "Xmas", "12-26"});
+         },
+         {"2"}, {"New Year", "01-01", "Xmas", "12-25", "Xmas", "12-26"}, {"New Year"}},
+        {"nothing refused", [](SQLiteDB& db) { db.massAddStaff({"4", "Di", "Yard"}); }, {"2", "4"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        sql("delete from staff where id <> '2'");
+        sql("delete from time_io where id <> '2'");
+        sql("delete from holi");
+        sql("insert or ignore into staff values ('2', 'Old', 'Old')");
+        sql("insert into time_io select '2', '', '', '', '', '' where not exists (select 1 from time_io where id = '2')");
+        SQLiteDB db("staff.db");
+        c.run(db);
+        EXPECT_EQ(db.resultCode, 0) << c.what;
+        EXPECT_EQ(sql("select id from staff order by rowid"), c.staff) << c.what;
+        EXPECT_EQ(sql("select id from time_io order by rowid"), c.staff) << c.what; // one open record each
+        EXPECT_EQ(sql("select name, date1 from holi order by id"), c.holidays) << c.what;
+        EXPECT_EQ(db.refused, c.refused) << c.what;
+    }
+}
+
+TEST_F(AddStaffTest, MassOperationOnAStoreThatCannotBeWrittenRefusesEveryItem)
+{
+    SQLiteDB db((dir_.path() / "missing-folder" / "staff.db").string());
+    testing::internal::CaptureStderr();
+    db.massAddStaff({"1", "Ann", "Stores", "3", "Cy", "Yard"});
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(db.resultCode, 0);
+    EXPECT_EQ(db.refused, (Cells{"1", "3"}));
+
+    // A failure that takes the whole transaction with it leaves nothing of the list behind.
+    sql("create trigger full_disk before insert on staff when new.id = 'last' "
+        "begin select raise(rollback, 'no room'); end");
+    SQLiteDB store("staff.db");
+    store.massAddStaff({"1", "Ann", "Stores", "last", "Lu", "Yard"});
+    EXPECT_NE(store.resultCode, 0);
+    EXPECT_EQ(store.refused, (Cells{"1", "last"}));
+    EXPECT_TRUE(sql("select id from staff").empty());
+    EXPECT_TRUE(sql("select id from time_io").empty());
 }
 
 // Employees 7 and 8 with open records and history; 7 is re-keyed in these tests.

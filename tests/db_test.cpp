@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -281,6 +282,62 @@ TEST_F(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
     EXPECT_EQ(db.punchStatus, 1);
     EXPECT_EQ(history("7").size(), 5u) << "exactly one history row";
     EXPECT_EQ(openRecord("7")[0], today());
+}
+
+// Makes a second kiosk punch the same ID just after the first one's commit, before it returns.
+class PunchRightAfterCommit
+{
+public:
+    explicit PunchRightAfterCommit(std::string id)
+    {
+        id_ = std::move(id);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PunchRightAfterCommit::onOpen));
+    }
+    ~PunchRightAfterCommit()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PunchRightAfterCommit::onOpen));
+    }
+    static int secondStatus() { return status_; }
+
+private:
+    static int onOpen(sqlite3* db, const char**, const void*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &PunchRightAfterCommit::statementDone, nullptr);
+        return SQLITE_OK;
+    }
+    // Called as each statement finishes; after a COMMIT the lock is free for the other kiosk.
+    static int statementDone(unsigned, void*, void* statement, void*)
+    {
+        const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!fired_ && text != nullptr && std::string(text) == "COMMIT") {
+            fired_ = true;
+            SQLiteDB other("staff.db");
+            other.updateTimeDate(id_);
+            status_ = other.punchStatus;
+        }
+        return 0;
+    }
+    static inline std::string id_;
+    static inline bool fired_ = false;
+    static inline int status_ = 0;
+};
+
+TEST_F(PunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
+{
+    addEmployee("7", "Ann", "Stores");
+    SQLiteDB db("staff.db");
+    {
+        PunchRightAfterCommit other("7");
+        db.updateTimeDate("7");
+        ASSERT_EQ(PunchRightAfterCommit::secondStatus(), 2) << "the other kiosk signed out right after";
+    }
+    const Cells stored = openRecord("7");
+    EXPECT_EQ(db.punchStatus, 1);
+    EXPECT_EQ(db.dateIn, stored[0]);
+    EXPECT_EQ(db.timeIn, stored[1]);
+    EXPECT_EQ(db.dateOut, "") << "a sign-in is shown with an open record";
+    EXPECT_EQ(db.timeOut, "");
+    EXPECT_EQ(history("7").size(), 10u);
 }
 
 // ---------------------------------------------------------------- settings
