@@ -124,7 +124,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < punches; ++i)
         ids.push_back(employeeId(static_cast<int>(random() % employees)));
 
-    const double kiosk = kioskPunches(file, ids);
+    double kiosk = 0;
+    {
+        // The kiosk holds its store open, idle, for its whole life.
+        store::IdleConnection idle(file);
+        kiosk = kioskPunches(file, ids);
+    }
     const double floor = floorPunches(file, ids);
     std::printf("kiosk punch (look-up + punch, fresh connections): %8.0f punches/s\n", kiosk);
     std::printf("floor (update + insert, one open connection):     %8.0f punches/s\n", floor);

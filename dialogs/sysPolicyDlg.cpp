@@ -53,7 +53,7 @@ sysPolicyDlg::sysPolicyDlg(wxWindow* parent, wxWindowID id, const wxString& titl
 {
     CreateGUIControls();
 
-    SQLiteDB db("staff.db");
+    SQLiteDB db(storeFileName);
     const int level = db.getSysPolicyLevel();
     showLevelPicture(level);
     syspolLevelSlider->SetValue(level); // the slider clamps a stored value outside 1 to 8
@@ -140,7 +140,7 @@ void sysPolicyDlg::syspolCancelButtonClick(wxCommandEvent&)
 
 void sysPolicyDlg::syspolOKButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(storeFileName);
     db.setSysPolicyLevel(std::to_string(syspolLevelSlider->GetValue()));
     // The administrator is still here: a level that did not reach the store must not pass silently.
     if (db.resultCode != 0)

@@ -1,6 +1,8 @@
 #include "OstrelApp.h"
 
 #include "OstrelFrm.h"
+#include "connection.h"
+#include "db.h"
 #include "osctrl.h"
 
 #include <wx/log.h>
@@ -13,6 +15,8 @@ OstrelFrmApp::~OstrelFrmApp() = default;
 
 bool OstrelFrmApp::OnInit()
 {
+    idleStore = std::make_unique<store::IdleConnection>(storeFileName);
+
     // The stored lock-down level applies before anything is shown.
     osControls = std::make_unique<OSControls>();
 

@@ -99,7 +99,7 @@ LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lPa
 }
 
 OSControls::OSControls()
-    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>("staff.db"))
+    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>(storeFileName))
 {
     runPolicy();
 }

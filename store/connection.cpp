@@ -15,11 +15,51 @@ struct StatementGuard
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
+/// Every connection opens the store's WAL with "create" and then syncs the folder after its first
+/// write, although only a WAL that was really created needs that: one fsync too many per write.
+/// This file system layer opens a WAL that already exists without "create", so its entry is not
+/// synced again; everything else goes to the platform's own layer untouched.
+int openSkippingNeedlessFolderSync(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                                   int* outFlags)
+{
+    auto* platform = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    if (name != nullptr && (flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0) {
+        int exists = 0;
+        if (platform->xAccess(platform, name, SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && exists != 0
+            && platform->xOpen(platform, name, file, flags & ~SQLITE_OPEN_CREATE, outFlags) == SQLITE_OK)
+            return SQLITE_OK;
+        // Gone since the check (its last user removed it): create it as usual.
+    }
+    return platform->xOpen(platform, name, file, flags, outFlags);
+}
+
+const char* storeVfsName()
+{
+    static const char* const name = [] {
+        static sqlite3_vfs layer;
+        sqlite3_vfs* platform = sqlite3_vfs_find(nullptr);
+        if (platform == nullptr)
+            return static_cast<const char*>(nullptr);
+        layer = *platform;
+        layer.zName = "ostrel-store";
+        layer.pAppData = platform;
+        layer.xOpen = openSkippingNeedlessFolderSync;
+        layer.pNext = nullptr;
+        return sqlite3_vfs_register(&layer, 0) == SQLITE_OK ? layer.zName : nullptr;
+    }();
+    return name;
+}
+
+int openStore(const std::string& fileName, sqlite3** db, int flags)
+{
+    return sqlite3_open_v2(fileName.c_str(), db, flags, storeVfsName());
+}
+
 }
 
 Connection::Connection(const std::string& fileName)
 {
-    openCode_ = sqlite3_open(fileName.c_str(), &db_);
+    openCode_ = openStore(fileName, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (openCode_ == SQLITE_OK)
         sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
@@ -92,6 +132,23 @@ int Connection::runScript(const std::string& sql)
     if (!isOpen())
         return openCode_;
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+IdleConnection::IdleConnection(const std::string& fileName)
+{
+    if (openStore(fileName, &db_, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        // One read joins the WAL; from then on this connection holds it open until the program ends.
+        if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+IdleConnection::~IdleConnection()
+{
+    sqlite3_close_v2(db_);
 }
 
 Transaction::Transaction(Connection& connection)

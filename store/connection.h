@@ -43,6 +43,24 @@ private:
     int openCode_ = 0;
 };
 
+/// Keeps the store open and idle for a program's whole life. Closing the last connection to a WAL
+/// store checkpoints and removes the WAL; while this one is open, every statement's own connection
+/// opens and closes cheaply. It never creates the file; it reads the schema once at the start and
+/// runs none of the program's statements.
+class IdleConnection
+{
+public:
+    explicit IdleConnection(const std::string& fileName);
+    ~IdleConnection();
+    IdleConnection(const IdleConnection&) = delete;
+    IdleConnection& operator=(const IdleConnection&) = delete;
+
+    bool isOpen() const { return db_ != nullptr; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 /// BEGIN IMMEDIATE on construction; rolls back in the destructor unless committed.
 class Transaction
 {
