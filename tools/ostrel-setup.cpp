@@ -2,13 +2,20 @@
 #include "db.h"
 #include "schema.h"
 
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -32,7 +39,10 @@ const char* const usage =
     "init    creates a new store (default \"staff.db\" in the working directory) with its\n"
     "        tables, the administrator password and policy level 1. It never touches an\n"
     "        existing file. --sample-data adds a few employees in two departments and a\n"
-    "        few holidays, so the kiosk can be tried at once.\n"
+    "        few holidays, so the kiosk can be tried at once. The store is built under a\n"
+    "        hidden name beside it (\".staff.db.XXXXXX.tmp\") and takes its name only when\n"
+    "        complete; a file of that name left by an interrupted run can be deleted\n"
+    "        while no init is running.\n"
     "passwd  sets a new administrator password on an existing store (the way back in\n"
     "        when the password is forgotten).\n"
     "\n"
@@ -106,22 +116,83 @@ std::string readNewPassword(bool fromStdin, std::string& password)
     return {};
 }
 
-/// True when the file opens as a store with the administrator setting in it.
-bool isStore(const std::string& file)
+/// The engine's words for a result code; -1 is the one code of our own, a hash that could not be made.
+std::string reason(int code)
 {
-    SQLiteDB db(file);
-    db.exe("select value from config where key = 'adminpw'");
-    return db.resultCode == 0 && db.results.size() == 1;
+    if (code == -1)
+        return "the password could not be hashed (not enough memory)";
+    return sqlite3_errstr(code);
 }
 
-bool setPassword(const std::string& file, const std::string& password)
+enum class Kind { missing, empty, file, folder, link, other, unreachable };
+
+struct Found
+{
+    Kind kind;
+    int error = 0;
+};
+
+/// What stands at a name; links are reported as links unless followed.
+Found look(const std::string& name, bool followLinks = true)
+{
+    struct stat st{};
+#ifdef _WIN32
+    (void)followLinks;
+    const int rc = ::stat(name.c_str(), &st);
+#else
+    const int rc = followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
+#endif
+    if (rc != 0)
+        return {errno == ENOENT ? Kind::missing : Kind::unreachable, errno};
+    if (S_ISDIR(st.st_mode))
+        return {Kind::folder};
+#ifndef _WIN32
+    if (S_ISLNK(st.st_mode))
+        return {Kind::link};
+#endif
+    if (!S_ISREG(st.st_mode))
+        return {Kind::other};
+    // An empty file is what a program leaves when it opens a store that is not there yet: no store at all.
+    return {st.st_size == 0 ? Kind::empty : Kind::file};
+}
+
+std::string folderOf(const std::string& file)
+{
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+/// Zero when the current user may write there, otherwise the reason as an errno value.
+int writeRefusal(const std::string& name)
+{
+#ifdef _WIN32
+    return _access(name.c_str(), 2) == 0 ? 0 : errno;
+#else
+    return access(name.c_str(), W_OK) == 0 ? 0 : errno;
+#endif
+}
+
+/// True when the file opens as a store with the administrator setting in it; code receives the read's result.
+bool isStore(const std::string& file, int& code)
 {
     SQLiteDB db(file);
+    code = db.exe("select value from config where key = 'adminpw'");
+    return code == 0 && db.results.size() == 1;
+}
+
+/// Stores the password and reads it back; an empty text means it holds.
+std::string setPassword(SQLiteDB& db, const std::string& password)
+{
     db.setAdminPW(password);
-    return db.resultCode == 0 && db.isAdminPWValid(password);
+    if (db.resultCode != 0)
+        return "cannot store the administrator password: " + reason(db.resultCode);
+    if (!db.isAdminPWValid(password))
+        return db.resultCode != 0 ? "cannot read the administrator password back: " + reason(db.resultCode)
+                                  : "the stored administrator password does not verify";
+    return {};
 }
 
-void addSampleData(const std::string& file)
+std::string addSampleData(SQLiteDB& db)
 {
     struct Employee { const char* id; const char* name; const char* dept; };
     const Employee staff[] = {
@@ -133,92 +204,308 @@ void addSampleData(const std::string& file)
         {"New Year's Day", "01-01"}, {"Labour Day", "05-01"},
         {"Christmas Day", "12-25"},  {"Boxing Day", "12-26"},
     };
-    SQLiteDB db(file);
-    for (const auto& e : staff)
+    for (const auto& e : staff) {
         db.addStaff(e.id, e.dept, e.name);
-    for (const auto& h : holidays)
+        if (db.resultCode != 0)
+            return std::string("cannot add the sample employee ") + e.id + ": " + reason(db.resultCode);
+    }
+    for (const auto& h : holidays) {
         db.insertHolidayDate(h.first, h.second);
+        if (db.resultCode != 0)
+            return std::string("cannot add the sample holiday ") + h.first + ": " + reason(db.resultCode);
+    }
+    return {};
 }
 
-void removeStore(const std::string& file)
+/// Makes every part of a new store in file; an empty text means the file is whole on its own.
+std::string build(const std::string& file, const std::string& password, bool sampleData)
 {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        std::filesystem::remove(file + suffix, ignored);
-}
-
-/// An empty file is what a program leaves when it opens a store that is not there yet: no store at all.
-bool isEmptyFile(const std::string& file)
-{
+    std::string error;
+    if (store::createSchema(file, error) != 0)
+        return "cannot create the tables: " + error;
+    SQLiteDB db(file);
+    error = setPassword(db, password);
+    if (!error.empty())
+        return error;
+    if (db.getSysPolicyLevel() != 1)
+        return db.resultCode != 0 ? "cannot read the policy level back: " + reason(db.resultCode)
+                                  : "the policy level does not read back as 1";
+    if (sampleData) {
+        error = addSampleData(db);
+        if (!error.empty())
+            return error;
+    }
+    // A WAL store moved without its WAL would lose what the WAL holds: everything goes into the main file first.
+    db.exe("pragma wal_checkpoint(TRUNCATE)");
+    if (db.resultCode != 0)
+        return "cannot write the store out in full: " + reason(db.resultCode);
+    if (db.results.empty() || db.results[0] != "0")
+        return "cannot write the store out in full: the checkpoint was blocked";
     std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0 && !ec;
+    const auto walSize = std::filesystem::file_size(file + "-wal", ec);
+    if (!ec && walSize != 0)
+        return "cannot write the store out in full: its write-ahead log stays apart";
+    return {};
 }
 
-/// Creates the file only if nobody else has; false when it already exists or cannot be created.
-bool claim(const std::string& file)
+const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+/// The new store's file under a hidden name beside the final one ("dir/.staff.db.Ab3xYz.tmp"),
+/// removed with its companions on every way out unless it was moved into place.
+class TempStore
 {
-    std::FILE* f = std::fopen(file.c_str(), "wx");
-    if (f == nullptr)
-        return false;
-    std::fclose(f);
-    return true;
+public:
+    explicit TempStore(const std::string& finalName) : finalName_(finalName) {}
+    ~TempStore()
+    {
+        if (!created_)
+            return;
+        std::error_code ignored;
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            std::filesystem::remove(name_ + suffix, ignored);
+        if (!keep_)
+            std::filesystem::remove(name_, ignored);
+    }
+    TempStore(const TempStore&) = delete;
+    TempStore& operator=(const TempStore&) = delete;
+
+    /// Creates the file under a name nobody else has; zero or the errno value of the failure.
+    int create()
+    {
+        const std::filesystem::path final(finalName_);
+        std::random_device seed;
+        std::mt19937 random(seed());
+        std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string tag;
+            for (int i = 0; i < 6; ++i)
+                tag += alphabet[pick(random)];
+            name_ = (final.parent_path() / ("." + final.filename().string() + "." + tag + ".tmp")).string();
+#ifdef _WIN32
+            const int fd = _open(name_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+            const int fd = ::open(name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+            if (fd >= 0) {
+#ifdef _WIN32
+                _close(fd);
+#else
+                close(fd);
+#endif
+                created_ = true;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    const std::string& name() const { return name_; }
+    /// The file under the temporary name is no longer ours to remove.
+    void keep() { keep_ = true; }
+
+private:
+    std::string finalName_;
+    std::string name_;
+    bool created_ = false;
+    bool keep_ = false;
+};
+
+enum class Placed { done, taken, failed };
+
+struct Move
+{
+    Placed placed;
+    std::string reason;
+    bool tempHoldsOther = false; // the temporary name now holds a file that is not ours
+};
+
+#ifndef _WIN32
+/// Gives the name to the file only if nothing stands there; -1 with errno set otherwise.
+int placeNew(const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    // Where the folder cannot rename without replacing, a hard link gives the same refusal.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    unlink(from.c_str());
+    return 0;
+}
+
+/// The new store keeps the mode and owner of the empty file it replaces, so whoever could write that still can.
+void adoptPermissions(const std::string& file, const std::string& model)
+{
+    struct stat st{};
+    if (lstat(model.c_str(), &st) != 0)
+        return;
+    chmod(file.c_str(), st.st_mode & 07777);
+    if (chown(file.c_str(), st.st_uid, st.st_gid) != 0 && chown(file.c_str(), -1, st.st_gid) != 0) {
+        // Not allowed to give it away: it stays the current user's, like any store made where no file stood.
+    }
+}
+#endif
+
+/// Moves the finished store to its name without ever replacing a store; an empty file there is replaced.
+Move moveIntoPlace(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return {Placed::done, {}};
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+        return {Placed::failed, "Windows error " + std::to_string(error)};
+    if (look(to).kind != Kind::empty)
+        return {Placed::taken, {}};
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {Placed::done, {}};
+    return {Placed::failed, "Windows error " + std::to_string(GetLastError())};
+#else
+    if (placeNew(from, to) == 0)
+        return {Placed::done, {}};
+    if (errno != EEXIST)
+        return {Placed::failed, std::strerror(errno)};
+    if (look(to, false).kind != Kind::empty)
+        return {Placed::taken, {}};
+
+    adoptPermissions(from, to);
+#ifdef RENAME_EXCHANGE
+    // Swapped in one step, so the name always holds a file; what came out is checked to be the empty one.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        if (look(from, false).kind == Kind::empty) {
+            unlink(from.c_str());
+            return {Placed::done, {}};
+        }
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
+            return {Placed::taken, {}};
+        return {Placed::failed,
+                "a file appeared there while it was being replaced and is now " + from + ": " + std::strerror(errno),
+                true};
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return {Placed::failed, std::strerror(errno)};
+#endif
+    if (look(to, false).kind != Kind::empty)
+        return {Placed::taken, {}};
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return {Placed::failed, std::strerror(errno)};
+    return {Placed::done, {}};
+#endif
 }
 
 int init(const Options& options)
 {
-    std::error_code ec;
-    const bool emptyFile = isEmptyFile(options.db);
-    if (!emptyFile && std::filesystem::exists(options.db, ec))
-        return fail(options.db + " already exists; refusing to touch it");
+    const std::string& db = options.db;
+    const Found found = look(db, false);
+    switch (found.kind) {
+    case Kind::missing:
+    case Kind::empty:
+        break;
+    case Kind::file:
+        return fail(db + " already exists; refusing to touch it");
+    case Kind::folder:
+        return fail(db + " is a folder; give the new store's file name, such as "
+                    + (std::filesystem::path(db) / "staff.db").string());
+    case Kind::link:
+        return fail(db + " is a symbolic link; refusing to touch it (give the name of the file itself)");
+    case Kind::other:
+        return fail(db + " is not a regular file; refusing to touch it");
+    case Kind::unreachable:
+        // A folder part that is a file is told apart below.
+        if (found.error != ENOTDIR)
+            return fail("cannot reach " + db + ": " + std::strerror(found.error));
+        break;
+    }
+
+    // The folder is checked before the password is asked, so nobody types it for nothing.
+    const std::string folder = folderOf(db);
+    const Found where = look(folder);
+    if (where.kind == Kind::missing)
+        return fail("cannot create " + db + ": the folder " + folder + " does not exist");
+    if (where.kind != Kind::folder)
+        return fail("cannot create " + db + ": " + folder + " is not a folder");
+    if (const int refusal = writeRefusal(folder))
+        return fail("cannot create " + db + ": the folder " + folder + " is not writable ("
+                    + std::strerror(refusal) + ")");
 
     std::string password;
     const std::string problem = readNewPassword(options.passwordStdin, password);
     if (!problem.empty())
         return fail(problem);
 
-    // Claimed only now, after the prompt: a store made meanwhile by someone else is never touched.
-    if (!emptyFile && !claim(options.db)) {
-        if (std::filesystem::exists(options.db, ec))
-            return fail(options.db + " already exists; refusing to touch it");
-        return fail("cannot create " + options.db + ": " + std::strerror(errno));
-    }
-    // A half-made store would be taken for a real one later; only a file this run made is removed.
-    auto undo = [&] {
-        if (!emptyFile)
-            removeStore(options.db);
-    };
+    TempStore temp(db);
+    if (const int error = temp.create())
+        return fail("cannot create " + db + ": cannot make a file in the folder " + folder + " ("
+                    + std::strerror(error) + ")");
+    const std::string error = build(temp.name(), password, options.sampleData);
+    if (!error.empty())
+        return fail("cannot create " + db + ": " + error + "; nothing was created");
 
-    std::string error;
-    if (store::createSchema(options.db, error) != 0) {
-        undo();
-        return fail("cannot create " + options.db + ": " + error);
+    const Move move = moveIntoPlace(temp.name(), db);
+    if (move.tempHoldsOther)
+        temp.keep();
+    switch (move.placed) {
+    case Placed::done:
+        temp.keep();
+        break;
+    case Placed::taken:
+        return fail(db + " already exists (it appeared while the new store was being made); refusing to touch it");
+    case Placed::failed:
+        return fail("cannot move the new store into place as " + db + ": " + move.reason
+                    + (move.tempHoldsOther ? "" : "; nothing was created"));
     }
-    if (!setPassword(options.db, password)) {
-        undo();
-        return fail("cannot store the administrator password in " + options.db);
-    }
-    if (options.sampleData)
-        addSampleData(options.db);
 
-    std::cout << "Created " << options.db << (options.sampleData ? " with sample data" : "")
-              << "; policy level 1.\n";
+    std::cout << "Created " << db << (options.sampleData ? " with sample data" : "") << "; policy level 1.\n";
     return ok;
 }
 
 int passwd(const Options& options)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(options.db, ec))
-        return fail(options.db + " does not exist; create it with 'ostrel-setup init'");
-    if (!isStore(options.db))
-        return fail(options.db + " is not an Ostrel store (or cannot be read)");
+    const std::string& db = options.db;
+    const Found found = look(db);
+    switch (found.kind) {
+    case Kind::file:
+        break;
+    case Kind::missing:
+        return fail(db + " does not exist; create it with 'ostrel-setup init'");
+    case Kind::empty:
+        return fail(db + " is empty (no store has been made in it yet); create one with 'ostrel-setup init'");
+    case Kind::folder:
+        return fail(db + " is a folder, not a store; give the store's file name with --db");
+    case Kind::link: // followed above, never reported
+    case Kind::other:
+        return fail(db + " is not a regular file, so it cannot be a store");
+    case Kind::unreachable:
+        return fail("cannot reach " + db + ": " + std::strerror(found.error));
+    }
+
+    // Refused before the store is opened: an open that cannot write leaves -wal and -shm files behind.
+    if (const int refusal = writeRefusal(db))
+        return fail("cannot change " + db + ": the file is not writable (" + std::strerror(refusal) + ")");
+    const std::string folder = folderOf(db);
+    if (const int refusal = writeRefusal(folder))
+        return fail("cannot change " + db + ": its folder " + folder + " is not writable ("
+                    + std::strerror(refusal) + "), and the store needs its -wal and -shm files beside it");
+    int code = 0;
+    if (!isStore(db, code)) {
+        if (code == 0 || code == SQLITE_ERROR || code == SQLITE_NOTADB)
+            return fail(db + " is not an Ostrel store");
+        return fail("cannot read " + db + ": " + reason(code));
+    }
 
     std::string password;
     const std::string problem = readNewPassword(options.passwordStdin, password);
     if (!problem.empty())
         return fail(problem);
-    if (!setPassword(options.db, password))
-        return fail("cannot store the new password in " + options.db);
+    SQLiteDB store(db);
+    const std::string error = setPassword(store, password);
+    if (!error.empty())
+        return fail("cannot change the password in " + db + ": " + error);
 
     std::cout << "Administrator password changed.\n";
     return ok;
