@@ -1,14 +1,26 @@
 #include "db.h"
 #include "temp_store.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <sqlite3.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,11 +32,12 @@ struct Outcome
     std::string output; // standard output and standard error together
 };
 
-/// Runs the setup tool with the given arguments, feeding input on its standard input.
-Outcome runTool(const std::string& args, const std::string& input = "")
+/// Runs the setup tool with the given arguments, feeding input on its standard input;
+/// prefix is shell text put before the tool (resource limits, dropped privileges).
+Outcome runTool(const std::string& args, const std::string& input = "", const std::string& prefix = "")
 {
     std::ofstream("input.txt", std::ios::binary) << input;
-    const std::string command = tool + " " + args + " < input.txt > output.txt 2>&1";
+    const std::string command = prefix + tool + " " + args + " < input.txt > output.txt 2>&1";
     const int raw = std::system(command.c_str());
     std::ifstream in("output.txt");
     std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -71,6 +84,122 @@ Outcome runOnTerminal(const std::string& args, const std::vector<std::string>& l
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
 }
 
+/// Starts the tool with a file on its standard input and its output in another; the caller waits for it.
+pid_t startTool(const std::vector<std::string>& args, const std::string& input, const std::string& output)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0)
+            _exit(126);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int exitStatus(pid_t pid)
+{
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string readFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// Every file and folder under the working directory with its size, except the tool's input and output.
+std::vector<std::string> listing()
+{
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".", ec)) {
+        const std::string name = entry.path().lexically_relative(".").string();
+        if (name == "input.txt" || name == "output.txt")
+            continue;
+        const bool file = entry.is_regular_file(ec) && !entry.is_symlink(ec);
+        entries.push_back(name + (file ? " " + std::to_string(entry.file_size(ec)) : ""));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+/// A name the tool gives the store it is still building: ".staff.db.XXXXXX.tmp" and its companions.
+bool isTemporary(const std::string& name)
+{
+    if (name.rfind(".staff.db.", 0) != 0)
+        return false;
+    for (const char* end : {".tmp", ".tmp-wal", ".tmp-shm", ".tmp-journal"})
+        if (endsWith(name, end))
+            return true;
+    return false;
+}
+
+/// A store as init leaves it: every table, the password, policy level 1, the sample data when asked,
+/// all of it in the one file.
+void expectWholeStore(const std::string& file, const std::string& password, bool sampleData)
+{
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal")) << "the store must be complete without its WAL";
+    SQLiteDB db(file);
+    for (const char* table : {"staff", "time_io", "logs_time_io", "holi", "config", "temp"})
+        EXPECT_EQ(sql("select count(*) from sqlite_master where type = 'table' and name = ?", {table}, file),
+                  std::vector<std::string>{"1"})
+            << table;
+    EXPECT_TRUE(db.isAdminPWValid(password)) << file;
+    EXPECT_EQ(db.getSysPolicyLevel(), 1) << file;
+    EXPECT_EQ(sql("pragma journal_mode", {}, file), std::vector<std::string>{"wal"});
+    EXPECT_EQ(sql("pragma integrity_check", {}, file), std::vector<std::string>{"ok"});
+    const std::string staff = sampleData ? "5" : "0";
+    EXPECT_EQ(sql("select count(*) from staff", {}, file), std::vector<std::string>{staff});
+    EXPECT_EQ(sql("select count(*) from time_io", {}, file), std::vector<std::string>{staff});
+    EXPECT_EQ(sql("select count(*) from holi", {}, file), std::vector<std::string>{sampleData ? "4" : "0"});
+}
+
+struct Refusal
+{
+    const char* what;
+    const char* args;
+    const char* input;
+    int status;
+    const char* message; // part of what the tool says
+    std::string prefix = "";
+};
+
+/// The tool refuses with the status and the reason expected, and the folder is exactly as it was.
+void expectRefusal(const Refusal& c)
+{
+    const auto before = listing();
+    const Outcome out = runTool(c.args, c.input, c.prefix);
+    EXPECT_EQ(out.status, c.status) << c.what << ": " << out.output;
+    EXPECT_THAT(out.output, ::testing::HasSubstr(c.message)) << c.what;
+    EXPECT_EQ(joined(listing()), joined(before)) << c.what << " leaves nothing behind";
+}
+
 class SetupToolTest : public ::testing::Test
 {
 protected:
@@ -111,29 +240,185 @@ TEST_F(SetupToolTest, RefusalsExitNonZeroAndChangeNothing)
 {
     std::ofstream("existing.db") << "precious";
     std::filesystem::create_directory("folder");
-    const struct { const char* what; const char* args; const char* input; int status; } cases[] = {
-        {"existing file", "init --db existing.db --password-stdin", "pw\n", 1},
-        {"empty password", "init --password-stdin", "\n", 1},
-        {"no password at all", "init --password-stdin", "", 1},
-        {"folder that does not exist", "init --db no/such/folder/staff.db --password-stdin", "pw\n", 1},
-        {"a folder as the store", "init --db folder --password-stdin", "pw\n", 1},
-        {"no terminal and no --password-stdin", "init", "pw\npw\n", 1},
-        {"passwd on a missing store", "passwd --password-stdin", "pw\n", 1},
-        {"passwd on a file that is not a store", "passwd --db existing.db --password-stdin", "pw\n", 1},
-        {"unknown command", "frobnicate", "", 2},
-        {"no command", "", "", 2},
-        {"--db without a name", "init --db", "", 2},
+    std::ofstream("empty.db");
+    std::filesystem::create_symlink("nowhere.db", "link.db");
+    // A file may grow to 64 KiB (the tables need more) and the process may map 32 MiB (a hash needs 64).
+    const std::string diskFull = "trap '' XFSZ; prlimit --fsize=65536 ";
+    const std::string memoryShort = "prlimit --as=33554432 ";
+    const Refusal cases[] = {
+        {"existing file", "init --db existing.db --password-stdin", "pw\n", 1,
+         "existing.db already exists; refusing to touch it"},
+        {"empty password", "init --password-stdin", "\n", 1, "an empty password is not allowed"},
+        {"no password at all", "init --password-stdin", "", 1, "no password on standard input"},
+        {"folder that does not exist", "init --db no/such/folder/staff.db --password-stdin", "pw\n", 1,
+         "the folder no/such/folder does not exist"},
+        {"a file where the folder should be", "init --db existing.db/staff.db --password-stdin", "pw\n", 1,
+         "existing.db is not a folder"},
+        {"a folder as the store", "init --db folder --password-stdin", "pw\n", 1,
+         "folder is a folder; give the new store's file name, such as folder/staff.db"},
+        {"a device as the store", "init --db /dev/null --password-stdin", "pw\n", 1,
+         "/dev/null is not a regular file; refusing to touch it"},
+        {"a symbolic link as the store", "init --db link.db --password-stdin", "pw\n", 1,
+         "link.db is a symbolic link; refusing to touch it"},
+        {"no terminal and no --password-stdin", "init", "pw\npw\n", 1, "standard input is not a terminal"},
+        {"a disk that fills while the tables are made", "init --password-stdin --sample-data", "pw\n", 1,
+         "cannot create staff.db: cannot create the tables: ", diskFull},
+        {"too little memory for the password hash", "init --password-stdin --sample-data", "pw\n", 1,
+         "the password could not be hashed (not enough memory); nothing was created", memoryShort},
+        {"passwd on a missing store", "passwd --password-stdin", "pw\n", 1,
+         "staff.db does not exist; create it with 'ostrel-setup init'"},
+        {"passwd on a file that is not a store", "passwd --db existing.db --password-stdin", "pw\n", 1,
+         "existing.db is not an Ostrel store"},
+        {"passwd on the empty file a program leaves", "passwd --db empty.db --password-stdin", "pw\n", 1,
+         "empty.db is empty (no store has been made in it yet); create one with 'ostrel-setup init'"},
+        {"passwd on a folder", "passwd --db folder --password-stdin", "pw\n", 1,
+         "folder is a folder, not a store"},
+        {"passwd on a device", "passwd --db /dev/null --password-stdin", "pw\n", 1,
+         "/dev/null is not a regular file, so it cannot be a store"},
+        {"unknown command", "frobnicate", "", 2, "unknown argument 'frobnicate'"},
+        {"no command", "", "", 2, "Usage:"},
+        {"--db without a name", "init --db", "", 2, "--db needs a file name"},
     };
     for (const auto& c : cases) {
-        const Outcome out = runTool(c.args, c.input);
-        EXPECT_EQ(out.status, c.status) << c.what << ": " << out.output;
-        EXPECT_FALSE(out.output.empty()) << c.what << " says why";
+        expectRefusal(c);
         EXPECT_FALSE(std::filesystem::exists("staff.db")) << c.what;
     }
     std::ifstream in("existing.db");
     std::string content;
     in >> content;
     EXPECT_EQ(content, "precious");
+}
+
+TEST_F(SetupToolTest, RefusalsOverFilePermissionsSayWhatIsWrongAndLeaveNoJournalFiles)
+{
+    // Root passes every permission check: the tool then runs without that override.
+    const std::string prefix =
+        geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- " : "";
+    std::filesystem::create_directory("probe");
+    std::filesystem::permissions("probe", std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    const bool binding = std::system((prefix + "sh -c 'touch probe/x 2>/dev/null; test ! -e probe/x'").c_str()) == 0;
+    std::filesystem::permissions("probe", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove_all("probe");
+    if (!binding)
+        GTEST_SKIP() << "file permissions cannot be made to bind on the tool here";
+
+    std::filesystem::create_directory("locked");
+    std::filesystem::create_directory("open");
+    ASSERT_EQ(runTool("init --db locked/staff.db --password-stdin", "old\n").status, 0);
+    ASSERT_EQ(runTool("init --db open/staff.db --password-stdin", "old\n").status, 0);
+    const auto writable = std::filesystem::perms::owner_write;
+    std::filesystem::permissions("locked", writable, std::filesystem::perm_options::remove);
+    std::filesystem::permissions("open/staff.db", writable, std::filesystem::perm_options::remove);
+    struct Restore
+    {
+        ~Restore() { now(); }
+        void now()
+        {
+            std::error_code ignored;
+            std::filesystem::permissions("locked", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+            std::filesystem::permissions("open/staff.db", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+    } restore;
+
+    const Refusal cases[] = {
+        {"init in a read-only folder", "init --db locked/new.db --password-stdin", "pw\n", 1,
+         "cannot create locked/new.db: the folder locked is not writable (Permission denied)", prefix},
+        {"passwd on a sound store in a read-only folder", "passwd --db locked/staff.db --password-stdin", "new\n",
+         1, "cannot change locked/staff.db: its folder locked is not writable (Permission denied)", prefix},
+        {"passwd on a read-only store", "passwd --db open/staff.db --password-stdin", "new\n", 1,
+         "cannot change open/staff.db: the file is not writable (Permission denied)", prefix},
+    };
+    for (const auto& c : cases)
+        expectRefusal(c);
+
+    restore.now();
+    EXPECT_TRUE(SQLiteDB("locked/staff.db").isAdminPWValid("old"));
+    EXPECT_TRUE(SQLiteDB("open/staff.db").isAdminPWValid("old"));
+}
+
+TEST_F(SetupToolTest, InitThatMeetsAWriteLockOnItsNewStoreFailsAndLeavesNothing)
+{
+    // Another process takes the write lock on the store being built and keeps it until init gives up.
+    std::ofstream("password.txt") << "pw\n";
+    const pid_t pid = startTool({"init", "--password-stdin", "--sample-data"}, "password.txt", "output.txt");
+    sqlite3* holder = nullptr;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (holder == nullptr && std::chrono::steady_clock::now() < giveUp) {
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            if (!isTemporary(name) || !endsWith(name, ".tmp"))
+                continue;
+            if (sqlite3_open_v2(name.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(holder, 5000);
+                if (sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+                    break;
+            }
+            sqlite3_close_v2(holder);
+            holder = nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int status = exitStatus(pid);
+    ASSERT_NE(holder, nullptr) << "the new store was never seen under its temporary name";
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(holder);
+
+    const std::string output = readFile("output.txt");
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_THAT(output, ::testing::HasSubstr("database is locked; nothing was created"));
+    EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("Created")));
+    EXPECT_EQ(joined(listing()), "password.txt 3\n");
+}
+
+TEST_F(SetupToolTest, KilledInitLeavesNoStoreOrAWholeOne)
+{
+    std::ofstream("password.txt") << "Open Sesame\n";
+    const auto run = [](const std::string& folder) {
+        std::filesystem::create_directory(folder);
+        return startTool({"init", "--password-stdin", "--sample-data", "--db", folder + "/staff.db"}, "password.txt",
+                         "/dev/null");
+    };
+
+    // Two undisturbed runs show how long init takes here (the quicker one, as others may load the machine),
+    // so that the kills spread over all of it.
+    auto runTime = std::chrono::steady_clock::duration::max();
+    for (const char* folder : {"undisturbed1", "undisturbed2"}) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(exitStatus(run(folder)), 0);
+        runTime = std::min(runTime, std::chrono::steady_clock::now() - start);
+        expectWholeStore(std::string(folder) + "/staff.db", "Open Sesame", true);
+    }
+    const auto spread = std::min(std::chrono::duration<double>(runTime) * 1.3, std::chrono::duration<double>(1.0));
+
+    const int kills = 30;
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> jitter(0.0, 1.0);
+    int whole = 0;
+    for (int i = 0; i < kills; ++i) {
+        const std::string folder = "kill" + std::to_string(i);
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+            spread * ((i + jitter(random)) / kills));
+        SCOPED_TRACE(folder + " killed after " + std::to_string(delay.count() / 1000) + " ms");
+        const pid_t pid = run(folder);
+        std::this_thread::sleep_for(delay);
+        kill(pid, SIGKILL);
+        const int status = exitStatus(pid);
+        EXPECT_TRUE(status == -1 || status == 0) << "a run that ended by itself ended with " << status;
+
+        // Nothing but the store itself, or what the build was using under its temporary name.
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "staff.db" || isTemporary(name)) << name;
+        }
+        EXPECT_TRUE(status != 0 || std::filesystem::exists(folder + "/staff.db")) << "success without a store";
+        if (std::filesystem::exists(folder + "/staff.db")) {
+            ++whole;
+            expectWholeStore(folder + "/staff.db", "Open Sesame", true);
+        }
+    }
+    std::cout << "[          ] " << whole << " of " << kills << " killed runs had finished the store\n";
 }
 
 TEST_F(SetupToolTest, InitSetsUpTheEmptyFileAProgramLeavesWhenNoStoreExists)
@@ -151,15 +436,29 @@ TEST_F(SetupToolTest, InitSetsUpTheEmptyFileAProgramLeavesWhenNoStoreExists)
 
 TEST_F(SetupToolTest, StoreMadeWhileThePasswordIsTypedIsLeftAlone)
 {
-    // The password arrives after another store has appeared under the same name.
-    const std::string command = "(sleep 1; echo pw) | " + tool
-                                + " init --password-stdin > output.txt 2>&1 & sleep 0.4; echo precious > staff.db; wait $!";
-    const int raw = std::system(("bash -c '" + command + "'").c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    std::ifstream in("staff.db");
-    std::string content;
-    in >> content;
-    EXPECT_EQ(content, "precious");
+    // The password arrives after a file has appeared under the same name, or an empty one was filled.
+    const struct { const char* what; bool emptyBefore; const char* meanwhile; int status; } cases[] = {
+        {"a store appears", false, "echo precious > staff.db", 1},
+        {"the empty file is written into", true, "echo precious >> staff.db", 1},
+        {"a program leaves an empty file", false, ": > staff.db", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("staff.db");
+        if (c.emptyBefore)
+            std::ofstream("staff.db");
+        const std::string command = "(sleep 1; echo pw) | " + tool + " init --password-stdin > output.txt 2>&1 & sleep 0.4; "
+                                    + c.meanwhile + "; wait $!";
+        const int raw = std::system(("bash -c '" + command + "'").c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << readFile("output.txt");
+        if (c.status == 0) {
+            expectWholeStore("staff.db", "pw", false);
+        } else {
+            EXPECT_THAT(readFile("output.txt"), ::testing::HasSubstr("staff.db already exists"));
+            EXPECT_EQ(readFile("staff.db"), "precious\n");
+        }
+        EXPECT_EQ(joined(listing()), "staff.db " + std::to_string(std::filesystem::file_size("staff.db")) + "\n");
+    }
 }
 
 TEST_F(SetupToolTest, PasswdReplacesThePassword)
