@@ -111,7 +111,8 @@ void CSV::stringTokenizer(std::string line, std::string delimiter, char quote)
     if (s.started)
         cells.push_back(std::move(s.current));
 
-    std::cout << delimCount << std::endl;
+    // One line per record; flushed with the stream, not per line, so a long list reads quickly.
+    std::cout << delimCount << '\n';
 
     switch (delimCount) {
     case 0:

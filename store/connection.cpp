@@ -8,11 +8,15 @@ namespace store {
 
 namespace {
 
-/// Finalises a prepared statement when it goes out of scope.
-struct StatementGuard
+/// Resets a statement when it goes out of scope, so no read or write stays open between statements.
+struct ResetGuard
 {
-    sqlite3_stmt* stmt = nullptr;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
+    sqlite3_stmt* stmt;
+    ~ResetGuard()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 };
 
 /// Every connection opens the store's WAL with "create" and then syncs the folder after its first
@@ -66,6 +70,8 @@ Connection::Connection(const std::string& fileName)
 
 Connection::~Connection()
 {
+    for (auto& [sql, stmt] : prepared_)
+        sqlite3_finalize(stmt);
     // Closes even after a failed open, which still hands back a handle.
     sqlite3_close_v2(db_);
 }
@@ -92,12 +98,19 @@ int Connection::run(const std::string& sql, const std::vector<std::string>& para
     if (!isOpen())
         return openCode_;
 
-    StatementGuard guard;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &guard.stmt, nullptr);
-    if (rc != SQLITE_OK)
-        return rc;
-    if (guard.stmt == nullptr) // only white space or a comment
-        return SQLITE_OK;
+    // A statement run again on this connection (one per item of a list) is prepared only once.
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (stmt == nullptr) // only white space or a comment
+            return SQLITE_OK;
+        found = prepared_.emplace(sql, stmt).first;
+    }
+    ResetGuard guard{found->second};
+    int rc = SQLITE_OK;
 
     const int paramCount = sqlite3_bind_parameter_count(guard.stmt);
     for (int i = 0; i < paramCount && i < static_cast<int>(params.size()); ++i) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace store {
 
@@ -41,6 +43,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     int openCode_ = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
 /// Keeps the store open and idle for a program's whole life. Closing the last connection to a WAL
