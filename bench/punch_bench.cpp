@@ -1,9 +1,9 @@
 // Punches per second at the kiosk (look-up, then punch, each on a fresh store object), against the floor:
 // the same update and insert as one transaction on one connection kept open with prepared statements.
 //   punch_bench [punches]
+#include "bench_store.h"
 #include "connection.h"
 #include "db.h"
-#include "schema.h"
 
 #include <sqlite3.h>
 
@@ -15,48 +15,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int employees = 500;
 constexpr int historyRows = 250000;
 
-std::string employeeId(int n)
-{
-    return std::to_string(10000 + n);
-}
-
-void generate(const std::string& file)
-{
-    std::string error;
-    if (store::createSchema(file, error) != 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", file.c_str(), error.c_str());
-        std::exit(1);
-    }
-    store::Connection c(file);
-    store::Transaction t(c);
-    for (int e = 0; e < employees; ++e) {
-        c.run("insert into staff values (?, ?, ?)", {employeeId(e), "Employee " + std::to_string(e),
-                                                     "Dept " + std::to_string(e % 10)});
-        c.run("insert into time_io values (?, '', '', '', '', '')", {employeeId(e)});
-    }
-    // Alternating sign-in and complete rows, one shift a day per employee going back in time.
-    for (int r = 0; r < historyRows / 2; ++r) {
-        const std::string id = employeeId(r % employees);
-        const int day = r / employees;
-        char date[16];
-        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (day / 28) % 12, 1 + day % 28);
-        c.run("insert into logs_time_io values (?, ?, '08:00:00', '', '', '')", {id, date});
-        c.run("insert into logs_time_io values (?, ?, '08:00:00', ?, '16:30:00', '')", {id, date, date});
-    }
-    t.commit();
-}
-
-double seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+using bench::employeeId;
+using bench::seconds;
 
 double kioskPunches(const std::string& file, const std::vector<std::string>& ids)
 {
@@ -110,12 +75,11 @@ double floorPunches(const std::string& file, const std::vector<std::string>& ids
 int main(int argc, char** argv)
 {
     const int punches = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const auto folder = std::filesystem::temp_directory_path() / ("ostrel-punch-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string file = (folder / "staff.db").string();
+    const std::string folder = bench::scratchFolder("punch-bench");
+    const std::string file = folder + "/staff.db";
 
     const auto made = std::chrono::steady_clock::now();
-    generate(file);
+    bench::makeStore(file, employees, historyRows);
     std::printf("store: %d employees, %d history rows (generated in %.1f s)\n", employees, historyRows,
                 seconds(std::chrono::steady_clock::now() - made));
 

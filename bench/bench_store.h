@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace bench {
+
+/// The kiosk store of a busy workplace: this many employees with Empty open records, and history rows
+/// (a sign-in row and a complete row per shift, one shift a day per employee going back in time).
+/// Exits with a message when the file cannot be made.
+void makeStore(const std::string& file, int employees, int historyRows);
+
+/// The ID of generated employee n.
+std::string employeeId(int n);
+
+/// A new empty folder under the system's temporary folder, named for this benchmark and process.
+std::string scratchFolder(const std::string& name);
+
+inline double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+}
