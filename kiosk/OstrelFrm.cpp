@@ -504,8 +504,10 @@ void OstrelFrm::logsPrintButtonClick(wxCommandEvent&)
 
     wxString html;
     BuildHTML(html, logsGrid);
-    logsPrinter = std::make_unique<wxHtmlEasyPrinting>("Ostrel", this);
-    logsPrinter->PrintText(html, "");
+    // One printer for the window keeps the printer and settings chosen in the dialog for the next print.
+    if (!logsPrinter)
+        logsPrinter = std::make_unique<HtmlPrinter>("Ostrel", this);
+    logsPrinter->PrintText(html);
 }
 
 void OstrelFrm::logsClearButtonClick(wxCommandEvent&)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "htmlprint.h"
+
 #include <wx/frame.h>
 #include <wx/string.h>
 
@@ -10,7 +12,6 @@ class wxButton;
 class wxChoice;
 class wxDatePickerCtrl;
 class wxGrid;
-class wxHtmlEasyPrinting;
 class wxNotebook;
 class wxPanel;
 class wxRadioBox;
@@ -106,7 +107,7 @@ public:
 
     std::unique_ptr<wxTimer> clockTimer;
     int logsRowCount = 0;
-    std::unique_ptr<wxHtmlEasyPrinting> logsPrinter;
+    std::unique_ptr<HtmlPrinter> logsPrinter;
     std::unique_ptr<ChmHelpController> help;
     wxString helpPath;
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <wx/cmndata.h>
+#include <wx/filesys.h>
+#include <wx/html/htmprint.h>
+#include <wx/html/winpars.h>
+#include <wx/print.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class wxWindow;
+
+/// An HTML document laid out as on a 96 dpi screen and printed at the printer's resolution:
+/// every cell drawn as the screen draws it, a part that fits on a page never split across pages,
+/// and a document wider than the page scaled down to the page width instead of cut.
+class HtmlPrintout : public wxPrintout
+{
+public:
+    HtmlPrintout(const wxString& html, const wxString& title);
+
+    void OnPreparePrinting() override;
+    bool HasPage(int page) override;
+    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+    bool OnPrintPage(int page) override;
+
+    /// Printer dots per layout unit (1/96 inch) on paper, below 1/96 of the printer's resolution
+    /// when the document was scaled down to fit the page width; set by OnPreparePrinting.
+    double scale() const { return scale_; }
+    /// The top of every page in layout units, then the end of the document.
+    const std::vector<int>& pageBreaks() const { return breaks_; }
+
+    /// Paper margin on every side.
+    static constexpr double marginMM = 15.0;
+    /// Point size of normal text before any scaling down.
+    static constexpr int fontPoints = 12;
+
+private:
+    /// The DC to draw on for the printout's DC: the printer's own DC is wrapped where it
+    /// cannot draw what the screen draws.
+    std::unique_ptr<wxDC> drawingDC(wxDC& dc) const;
+
+    wxString html_;
+    wxFileSystem fs_;
+    wxHtmlWinParser parser_;
+    std::unique_ptr<wxHtmlContainerCell> cells_;
+    wxHtmlDCRenderer renderer_;
+    std::vector<int> breaks_;
+    double scale_ = 1.0;
+    int marginX_ = 0; // printer dots
+    int marginY_ = 0;
+};
+
+/// Prints HTML documents through the platform's printing, for both programs; it stands in for
+/// wxHtmlEasyPrinting (same names) and keeps the printer settings between prints like it.
+class HtmlPrinter
+{
+public:
+    enum PromptMode
+    {
+        Prompt_Never,
+        Prompt_Always
+    };
+
+    explicit HtmlPrinter(const wxString& name = "Printing", wxWindow* parentWindow = nullptr);
+
+    /// Prints the document under the job title GetName(). With the prompt (the default) the
+    /// platform's print dialog comes first, all pages offered. Without it the print goes to the
+    /// printer in the print data, or, in wxPRINT_MODE_FILE with a file name, into that PDF file.
+    /// False when the dialog was cancelled or the document could not be printed (logged).
+    bool PrintText(const wxString& htmltext);
+
+    wxPrintData* GetPrintData() { return &printData_; }
+    const wxString& GetName() const { return name_; }
+    wxWindow* GetParentWindow() const { return parent_; }
+    void SetPromptMode(PromptMode mode) { prompt_ = mode; }
+
+private:
+    wxString name_;
+    wxWindow* parent_;
+    wxPrintData printData_;
+    PromptMode prompt_ = Prompt_Always;
+};
