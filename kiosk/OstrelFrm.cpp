@@ -59,6 +59,22 @@ const wxColour punchInColour(0, 255, 0);
 const wxColour punchOutColour(0, 0, 255);
 const wxColour failureColour(255, 0, 0);
 
+/// Shows a red status beyond the normal ones at 26 points, or just small enough to stay on one line.
+void showFittedFailure(wxStaticText& statusLine, const wxString& text)
+{
+    wxFont font = swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black");
+    const wxSize room = statusLine.GetClientSize();
+    int width = 0, height = 0;
+    statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    while ((width > room.x || height > room.y) && font.GetPointSize() > 8) {
+        font.SetPointSize(font.GetPointSize() - 1);
+        statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    }
+    statusLine.SetFont(font);
+    statusLine.SetForegroundColour(failureColour);
+    statusLine.SetLabel(text);
+}
+
 std::string toStore(const wxString& text)
 {
     return text.utf8_string();
@@ -365,10 +381,14 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
         timeInField->Clear();
         deptField->Clear();
         nameField->Clear();
-        statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
-        statusText->SetForegroundColour(failureColour);
         // An unreadable store must not tell a real employee that the ID is unknown.
-        statusText->SetLabel(db.resultCode != 0 ? "Database Unavailable" : "Staff Does Not Exist");
+        if (db.resultCode != 0) {
+            showFittedFailure(*statusText, "Database Unavailable");
+        } else {
+            statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
+            statusText->SetForegroundColour(failureColour);
+            statusText->SetLabel("Staff Does Not Exist");
+        }
         idField->Clear();
         return;
     }
@@ -395,9 +415,7 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
         break;
     default:
         // A fresh store object starts at 0, so 0 here means nothing was written.
-        statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
-        statusText->SetForegroundColour(failureColour);
-        statusText->SetLabel("Punch Not Recorded");
+        showFittedFailure(*statusText, "Punch Not Recorded");
         break;
     }
     idField->Clear();

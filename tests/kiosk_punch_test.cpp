@@ -58,6 +58,31 @@ protected:
         EXPECT_EQ(frame->statusText->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << label;
     }
 
+    /// A red status beyond the normal ones: the normal red size where it fits, else the largest that fits.
+    void expectFittedStatus(const std::string& label)
+    {
+        EXPECT_EQ(text(frame->statusText->GetLabel()), label);
+        EXPECT_EQ(frame->statusText->GetForegroundColour(), red) << label;
+        EXPECT_EQ(frame->statusText->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << label;
+        const int points = frame->statusText->GetFont().GetPointSize();
+        EXPECT_LE(points, 26) << label;
+        EXPECT_TRUE(statusFits(frame->statusText->GetFont())) << label << " at " << points << " points";
+        wxFont larger = frame->statusText->GetFont();
+        larger.SetPointSize(points + 1);
+        if (points < 26) {
+            EXPECT_FALSE(statusFits(larger)) << label << " could be larger";
+        }
+    }
+
+    /// True when the status text in this font fits the status line on one line.
+    bool statusFits(const wxFont& font) const
+    {
+        int width = 0, height = 0;
+        frame->statusText->GetTextExtent(frame->statusText->GetLabel(), &width, &height, nullptr, nullptr, &font);
+        const wxSize line = frame->statusText->GetClientSize();
+        return width <= line.x && height <= line.y;
+    }
+
     std::vector<std::string> shownRecord()
     {
         return {text(frame->dateInField->GetValue()), text(frame->timeInField->GetValue()),
@@ -185,7 +210,7 @@ TEST_F(PunchPage, AFoundEmployeeWhosePunchIsNotWrittenIsToldSo)
         const auto recordBefore = storedRecord("E1");
         punch("E1");
 
-        expectStatus("Punch Not Recorded", red, 26);
+        expectFittedStatus("Punch Not Recorded");
         EXPECT_EQ(text(frame->nameField->GetValue()), "Ann Lee");
         EXPECT_EQ(text(frame->deptField->GetValue()), "Sales");
         EXPECT_EQ(text(frame->idField->GetValue()), "");
@@ -219,8 +244,45 @@ TEST_F(PunchPage, AStoreThatCannotBeReadIsNotMistakenForAnUnknownID)
 
         c.breakStore();
         punch("E1");
-        expectStatus("Database Unavailable", red, 26);
+        expectFittedStatus("Database Unavailable");
         expectDetailsEmpty();
+    }
+}
+
+TEST_F(PunchPage, EveryStatusFitsTheStatusLineOnOneLine)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void()> bringAbout;
+        wxColour colour;
+        std::optional<int> points; // none: fitted to the line
+    };
+    const Case cases[] = {
+        {"SIGNED IN", [this] { punch("E1"); }, green, 32},
+        {"SIGNED OUT", [this] { punch("E1"); }, blue, 32},
+        {"Staff Does Not Exist", [this] { punch("E9"); }, red, 26},
+        {"Punch Not Recorded",
+         [this] {
+             sql("drop table logs_time_io");
+             punch("E2");
+         },
+         red, std::nullopt},
+        {"Database Unavailable",
+         [this] {
+             removeStore();
+             punch("E1");
+         },
+         red, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.bringAbout();
+        if (c.points)
+            expectStatus(c.label, c.colour, *c.points);
+        else
+            expectFittedStatus(c.label);
+        EXPECT_TRUE(statusFits(frame->statusText->GetFont()));
     }
 }
 
