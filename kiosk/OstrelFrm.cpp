@@ -12,6 +12,8 @@
 #include <wx/dateevt.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/html/htmprint.h>
 #include <wx/icon.h>
 #include <wx/log.h>
@@ -27,6 +29,7 @@
 #include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +92,7 @@ wxString fromStore(const std::string& text)
 
 wxBEGIN_EVENT_TABLE(OstrelFrm, wxFrame)
     EVT_CLOSE(OstrelFrm::OstrelFrmClose)
+    EVT_NOTEBOOK_PAGE_CHANGED(ID_MAINNOTEBOOK, OstrelFrm::mainNotebookPageChanged)
     EVT_TIMER(ID_CLOCKTIMER, OstrelFrm::clockTimerTimer)
     EVT_BUTTON(ID_SYSPOLICYBUTTON, OstrelFrm::sysPolicyButtonClick)
     EVT_BUTTON(ID_SYSABOUTBUTTON, OstrelFrm::sysAboutButtonClick)
@@ -329,7 +333,7 @@ void OstrelFrm::SetTabOrder()
 
 void OstrelFrm::initLogsPage()
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(storeFileName);
 
     static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
                                          "Remarks"};
@@ -353,6 +357,28 @@ void OstrelFrm::initLogsPage()
     logsRowCount = 0;
 }
 
+bool OstrelFrm::Show(bool show)
+{
+    const bool changed = wxFrame::Show(show);
+    // GTK gives the first focus to the notebook's tabs, where a badge reader's keys would be lost.
+    if (show)
+        focusIdField();
+    return changed;
+}
+
+void OstrelFrm::focusIdField()
+{
+    mainNotebook->ChangeSelection(0);
+    idField->SetFocus();
+}
+
+void OstrelFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
+{
+    event.Skip();
+    if (event.GetSelection() == 0)
+        idField->SetFocus();
+}
+
 void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
 {
     if (askAdminPassword("Enter admin password to Exit Program", "Exit Program")) {
@@ -361,6 +387,7 @@ void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
     }
     if (event.CanVeto())
         event.Veto();
+    focusIdField();
 }
 
 void OstrelFrm::clockTimerTimer(wxTimerEvent&)
@@ -371,8 +398,11 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)
 {
-    SQLiteDB db("staff.db");
-    db.getStaffInfo(toStore(idField->GetValue()));
+    SQLiteDB db(storeFileName);
+    const std::string id = toStore(idField->GetValue());
+    // An empty field is nobody, even where a hand-made staff row has an empty ID.
+    if (!id.empty())
+        db.getStaffInfo(id);
 
     if (db.results.size() < 3) {
         dateOutField->Clear();
@@ -396,7 +426,7 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
     nameField->SetValue(fromStore(db.results[1]));
     deptField->SetValue(fromStore(db.results[2]));
 
-    db.updateTimeDate(toStore(idField->GetValue()));
+    db.updateTimeDate(id);
     dateInField->SetValue(fromStore(db.dateIn));
     timeInField->SetValue(fromStore(db.timeIn));
     dateOutField->SetValue(fromStore(db.dateOut));
@@ -431,6 +461,7 @@ void OstrelFrm::clearButtonClick(wxCommandEvent&)
     nameField->Clear();
     deptField->Clear();
     statusText->SetLabel("");
+    idField->SetFocus();
 }
 
 void OstrelFrm::logsSearchByChoiceSelected(wxCommandEvent&)
@@ -449,7 +480,7 @@ void OstrelFrm::resetLogsGrid()
 
 void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(storeFileName);
     logsGrid->ClearGrid();
 
     const std::string fromDate = toStore(logsFromDate->GetValue().Format("%Y-%m-%d"));
@@ -563,7 +594,7 @@ bool OstrelFrm::askAdminPassword(const wxString& message, const wxString& captio
     if (prompt.ShowModal() != wxID_OK)
         return false;
 
-    SQLiteDB db("staff.db");
+    SQLiteDB db(storeFileName);
     if (db.isAdminPWValid(toStore(prompt.GetValue())))
         return true;
 
@@ -575,16 +606,18 @@ void OstrelFrm::sysShutdownButtonClick(wxCommandEvent&)
 {
     if (askAdminPassword("Enter admin password to Exit Program", "Exit Program"))
         Destroy();
+    else
+        focusIdField();
 }
 
 void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
 {
-    if (!askAdminPassword("Enter admin password", "Enter admin password"))
-        return;
-
-    sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
-    policy.ShowModal();
+    if (askAdminPassword("Enter admin password", "Enter admin password")) {
+        sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize,
+                            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+        policy.ShowModal();
+    }
+    focusIdField();
 }
 
 void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
@@ -599,8 +632,21 @@ void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
             help.reset();
     }
     // Where no platform viewer reports a missing file, the kiosk says so itself.
-    if (!help || !help->DisplayContents())
+    if (!help || !help->DisplayContents()) {
         wxLogError("The help file \"%s\" could not be opened.", helpFile);
+        return;
+    }
+    wxHtmlHelpFrame* viewer = help->viewer() != nullptr ? help->viewer()->GetFrame() : nullptr;
+    if (viewer != nullptr && viewer != helpFrame) {
+        helpFrame = viewer;
+        // The viewer may outlive this window, so it asks after it before handing the keys back.
+        wxWeakRef<OstrelFrm> self(this);
+        viewer->Bind(wxEVT_CLOSE_WINDOW, [self](wxCloseEvent& event) {
+            event.Skip();
+            if (self)
+                self->CallAfter(&OstrelFrm::focusIdField);
+        });
+    }
 }
 
 void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)
@@ -608,4 +654,5 @@ void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)
     aboutDlg about(nullptr, 1, "About", wxDefaultPosition, wxDefaultSize,
                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
     about.ShowModal();
+    focusIdField();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ChmHelpController;
+class wxBookCtrlEvent;
 class wxButton;
 class wxChoice;
 class wxDatePickerCtrl;
@@ -35,7 +36,11 @@ public:
     /// Replaces html with the table document of the grid's labels and cells.
     bool BuildHTML(wxString& html, wxGrid* grid);
 
+    /// Showing the window puts the keys in the ID field at once.
+    bool Show(bool show = true) override;
+
     void OstrelFrmClose(wxCloseEvent& event);
+    void mainNotebookPageChanged(wxBookCtrlEvent& event);
     void clockTimerTimer(wxTimerEvent& event);
     void idFieldEnter(wxCommandEvent& event);
     void clearButtonClick(wxCommandEvent& event);
@@ -110,6 +115,7 @@ public:
     std::unique_ptr<HtmlPrinter> logsPrinter;
     std::unique_ptr<ChmHelpController> help;
     wxString helpPath;
+    wxWindow* helpFrame = nullptr; // the viewer whose closing hands the keys back; compared, never used
 
     enum
     {
@@ -175,6 +181,8 @@ private:
     void initLogsPage();
     /// Empties every cell and shrinks the grid back to one row.
     void resetLogsGrid();
+    /// Shows the punch page with the keys going to the ID field, where a badge reader types.
+    void focusIdField();
     /// Asks for the administrator password; true only when the typed text is accepted.
     bool askAdminPassword(const wxString& message, const wxString& caption);
 

@@ -13,8 +13,10 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -317,6 +319,139 @@ TEST_F(SystemPage, ButtonsHaveTheirIdentifiersPlacesAndTabOrder)
         if (child->IsKindOf(wxCLASSINFO(wxButton)))
             stops.push_back(child);
     EXPECT_EQ(stops, tabOrder);
+}
+
+
+// A badge reader types the ID and Enter without anybody clicking first: the ID field must already
+// have the keys when the kiosk starts and whenever it comes back to punching.
+class BadgeReader : public SystemPage
+{
+protected:
+    void seed() override
+    {
+        SystemPage::seed();
+        addEmployee("E1", "Ann Lee", "Sales");
+        // The run folder's files, as the kiosk finds them beside its store.
+        for (const char* name : {"ostrel.chm", "level1"})
+            std::filesystem::copy_file(std::filesystem::path(OSTREL_RUN_DIR) / name, name);
+    }
+
+    /// Types the ID and Enter as the reader does; true when the punch was recorded.
+    bool swipe()
+    {
+        const size_t before = sql("select * from logs_time_io where id = 'E1'").size();
+        wxUIActionSimulator reader;
+        reader.Text("E1");
+        reader.Char(WXK_RETURN);
+        return waitUntil([&] { return sql("select * from logs_time_io where id = 'E1'").size() > before; });
+    }
+
+    void expectReadyForTheReader(const char* after)
+    {
+        pumpEvents();
+        ASSERT_TRUE(frame) << after;
+        EXPECT_EQ(frame->mainNotebook->GetSelection(), 0) << after;
+        EXPECT_EQ(wxWindow::FindFocus(), frame->idField) << after;
+        EXPECT_TRUE(swipe()) << after;
+        EXPECT_EQ(text(frame->nameField->GetValue()), "Ann Lee") << after;
+    }
+
+    /// Leaves the focus on the given page's control, as a person using that page would.
+    void goTo(int page, wxWindow* control)
+    {
+        frame->mainNotebook->SetSelection(page);
+        control->SetFocus();
+        pumpEvents();
+    }
+};
+
+TEST_F(BadgeReader, TheIdFieldHasTheKeysWheneverTheKioskComesBackToPunching)
+{
+    ASSERT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == frame->idField; })) << "on first show";
+    expectReadyForTheReader("first show");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Clear Fields",
+         [&] {
+             frame->clearButton->SetFocus();
+             click(frame->clearButton);
+         }},
+        {"punch page chosen again",
+         [&] {
+             goTo(1, frame->logsIDField);
+             frame->mainNotebook->SetSelection(0);
+         }},
+        {"shut down cancelled",
+         [&] {
+             goTo(2, frame->sysShutdownButton);
+             wxTEST_DIALOG(click(frame->sysShutdownButton), exitPrompt(frame, "", wxID_CANCEL));
+         }},
+        {"shut down with a wrong password",
+         [&] {
+             goTo(2, frame->sysShutdownButton);
+             wxTEST_DIALOG(click(frame->sysShutdownButton), exitPrompt(frame, "nope", wxID_OK),
+                           ExpectIncorrectPassword(frame));
+         }},
+        {"close request refused",
+         [&] {
+             goTo(2, frame->sysShutdownButton);
+             wxTEST_DIALOG(frame->Close(), exitPrompt(frame, "", wxID_CANCEL));
+         }},
+        {"policy dialog closed",
+         [&] {
+             goTo(2, frame->sysPolicyButton);
+             wxTEST_DIALOG(click(frame->sysPolicyButton), policyPrompt(frame, adminPassword, wxID_OK),
+                           ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
+         }},
+        {"About closed",
+         [&] {
+             goTo(2, frame->sysAboutButton);
+             wxTEST_DIALOG(click(frame->sysAboutButton), ExpectOwnDialog<aboutDlg>("About", wxID_OK));
+         }},
+        {"help viewer closed",
+         [&] {
+             goTo(2, frame->sysHelpButton);
+             const auto before = topWindows();
+             click(frame->sysHelpButton);
+             pumpEvents();
+             wxWindow* viewer = nullptr;
+             for (wxWindow* w : topWindows())
+                 if (!before.count(w))
+                     viewer = w;
+             ASSERT_NE(viewer, nullptr);
+             viewer->Close(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        expectReadyForTheReader(c.what);
+    }
+}
+
+TEST_F(BadgeReader, EnterOnAnEmptyIdPunchesNobody)
+{
+    // A staff row with an empty ID, as an import of a blank line could leave.
+    addEmployee("", "Nobody", "Nowhere");
+    addEmployee(" ", "Blank", "Nowhere");
+    struct Case
+    {
+        const char* typed;
+        const char* status;
+        const char* name;
+    };
+    const Case cases[] = {{"", "Staff Does Not Exist", ""}, {" ", "SIGNED IN", "Blank"}};
+    for (const Case& c : cases) {
+        frame->idField->ChangeValue(c.typed);
+        pressEnter(frame->idField);
+        EXPECT_EQ(text(frame->statusText->GetLabel()), c.status) << "'" << c.typed << "'";
+        EXPECT_EQ(text(frame->nameField->GetValue()), c.name) << "'" << c.typed << "'";
+    }
+    EXPECT_TRUE(sql("select * from logs_time_io where id = ''").empty());
 }
 
 }
