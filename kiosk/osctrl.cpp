@@ -28,6 +28,9 @@ constexpr LRESULT blocked = 1;
 // Every hook request takes a ticket; a queued request that is no longer the newest is dropped,
 // so a request still waiting in the queue can never undo a later one (the exit steps' removal above all).
 std::atomic<unsigned long> lastHookTicket{0};
+// What the last request asked for (-1 before any): a pass that asks the same again changes nothing,
+// so it need not wake the window thread five times a second.
+std::atomic<int> lastHookWanted{-1};
 
 void applyKeyboardHook(bool wanted)
 {
@@ -43,6 +46,8 @@ void applyKeyboardHook(bool wanted)
 // runs none: the window thread installs and removes the hook, on the worker's request.
 void requestKeyboardHook(bool wanted)
 {
+    if (lastHookWanted.exchange(wanted ? 1 : 0) == (wanted ? 1 : 0) && !wxThread::IsMain())
+        return;
     const unsigned long ticket = ++lastHookTicket;
     if (wxThread::IsMain() || !wxTheApp) {
         applyKeyboardHook(wanted);
