@@ -225,7 +225,8 @@ bool HtmlPrintout::OnPrintPage(int page)
     target.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     renderer_.SetDC(&target);
-    renderer_.Render(wxRound(marginX_ / scale_), wxRound(marginY_ / scale_), breaks_[page - 1], breaks_[page]);
+    // wx also draws the cell that starts right at the page end; stopping one unit short keeps its edge off.
+    renderer_.Render(wxRound(marginX_ / scale_), wxRound(marginY_ / scale_), breaks_[page - 1], breaks_[page] - 1);
     return true;
 }
 

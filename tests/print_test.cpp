@@ -130,7 +130,7 @@ private:
 
     static Picture picture(const std::string& path, int page)
     {
-        const int dpi = 144;
+        const int dpi = 150;
         const std::string prefix = path + "-page";
         commandOutput("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
                       " -l " + std::to_string(page) + " " + shellQuoted(path) + " " + shellQuoted(prefix));
@@ -242,6 +242,33 @@ void expectPrintedGrid(const PrintedFile& pdf, const std::vector<std::string>& l
             EXPECT_LT(darkestIn(pic, *w), 100) << "\"" << w->text << "\" is not legible";
     }
     ASSERT_GE(pdf.pages.size(), 1u);
+    for (size_t p = 0; p < pdf.pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const Picture& pic = pdf.pictures[p];
+        const int left = static_cast<int>(margin * pic.dotsPerPoint);
+        const int right = pic.width - left;
+        // Every grey stripe across the table holds a printed line: no shading strays from its row.
+        int stripeTop = -1;
+        for (int y = 0; y <= pic.height; ++y) {
+            // Text is dark, so a pixel row is shaded where more of it is grey than white.
+            int grey = 0, white = 0;
+            for (int x = left; y < pic.height && x < right; ++x) {
+                grey += pic.at(x, y) >= 150 && pic.at(x, y) <= 245;
+                white += pic.at(x, y) > 245;
+            }
+            const bool striped = grey > white;
+            if (striped && stripeTop < 0)
+                stripeTop = y;
+            if (!striped && stripeTop >= 0) {
+                const double top = stripeTop / pic.dotsPerPoint, bottom = y / pic.dotsPerPoint;
+                EXPECT_TRUE(std::any_of(pdf.lines.begin(), pdf.lines.end(), [&](const Line& line) {
+                    const double middle = (line.top + line.bottom) / 2;
+                    return line.page == static_cast<int>(p) && middle >= top && middle <= bottom;
+                })) << "grey from " << top << " to " << bottom << " pt holds no printed line";
+                stripeTop = -1;
+            }
+        }
+    }
     for (size_t p = 0; p < pdf.pages.size(); ++p) {
         SCOPED_TRACE("below the last line of page " + std::to_string(p + 1));
         const auto [pageWidth, pageHeight] = pdf.pages[p];
