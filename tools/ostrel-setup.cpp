@@ -1,21 +1,14 @@
-// ostrel-setup: creates a new store and sets its administrator password.
+// ostrel-setup: creates and maintains a store, and runs the payroll without a window.
 #include "db.h"
 #include "schema.h"
-
-#include <sqlite3.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "setupcommands.h"
+#include "setupfiles.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <string>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -28,13 +21,20 @@
 #include <unistd.h>
 #endif
 
+using namespace setup;
+
 namespace {
 
 const char* const usage =
     "Usage:\n"
-    "  ostrel-setup init   [--db FILE] [--password-stdin] [--sample-data]\n"
-    "  ostrel-setup passwd [--db FILE] [--password-stdin]\n"
-    "  ostrel-setup --help\n"
+    "  ostrel-setup init    [--db FILE] [--password-stdin] [--sample-data]\n"
+    "  ostrel-setup passwd  [--db FILE] [--password-stdin]\n"
+    "  ostrel-setup backup  [--db FILE] DEST\n"
+    "  ostrel-setup check   [--db FILE]\n"
+    "  ostrel-setup payroll [--db FILE] --from DATE --to DATE --regular-rate N --overtime-rate N\n"
+    "                       --regular-hours N [--all | --dept NAME | --id ID] [--places 0|2|3]\n"
+    "                       [--no-holiday-overtime] [--csv FILE] [--statements FOLDER]\n"
+    "  ostrel-setup [COMMAND] --help\n"
     "\n"
     "init    creates a new store (default \"staff.db\" in the working directory) with its\n"
     "        tables, the administrator password and policy level 1. It never touches an\n"
@@ -45,27 +45,96 @@ const char* const usage =
     "        while no init is running.\n"
     "passwd  sets a new administrator password on an existing store (the way back in\n"
     "        when the password is forgotten).\n"
+    "backup  copies a store, also while the kiosk and the console use it, to a new file.\n"
+    "check   checks a store's file and records and lists every problem found.\n"
+    "payroll the console's payroll report without a window: CSV and pay statements.\n"
     "\n"
     "The password is asked twice on the terminal without echo, or read as one line\n"
     "from standard input with --password-stdin. An empty password is refused.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 
-enum Exit { ok = 0, refused = 1, badUsage = 2 };
+const char* const initHelp =
+    "Usage: ostrel-setup init [--db FILE] [--password-stdin] [--sample-data]\n"
+    "\n"
+    "Creates a new store FILE (default \"staff.db\") with its tables, the administrator\n"
+    "password and policy level 1. It never touches an existing file. --sample-data adds a\n"
+    "few employees in two departments and a few holidays, so the kiosk can be tried at\n"
+    "once. The store is built under a hidden name beside it (\".staff.db.XXXXXX.tmp\") and\n"
+    "takes its name only when complete; a file of that name left by an interrupted run can\n"
+    "be deleted while no init is running.\n"
+    "\n"
+    "The password is asked twice on the terminal without echo, or read as one line from\n"
+    "standard input with --password-stdin. An empty password is refused.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 
-struct Options
-{
-    std::string command;
-    std::string db = "staff.db";
-    bool passwordStdin = false;
-    bool sampleData = false;
-};
+const char* const passwdHelp =
+    "Usage: ostrel-setup passwd [--db FILE] [--password-stdin]\n"
+    "\n"
+    "Sets a new administrator password on the existing store FILE (default \"staff.db\"):\n"
+    "the way back in when the password is forgotten. The password is asked twice on the\n"
+    "terminal without echo, or read as one line from standard input with --password-stdin.\n"
+    "An empty password is refused.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 
-int fail(const std::string& message)
-{
-    std::cerr << "ostrel-setup: " << message << "\n";
-    return refused;
-}
+const char* const backupHelp =
+    "Usage: ostrel-setup backup [--db FILE] DEST\n"
+    "\n"
+    "Copies the store FILE (default \"staff.db\") to the new file DEST, also while the kiosk\n"
+    "and the console are using it. The copy is one moment of the store: everything committed\n"
+    "when the copy began, nothing of a punch or change still being written. It is made under\n"
+    "a hidden name beside DEST (\".DEST.XXXXXX.tmp\"), checked with the engine's integrity\n"
+    "check, and takes the name DEST only when whole. An existing DEST is never replaced, so a\n"
+    "nightly job names each copy, for example staff-$(date +%F).db.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
+
+const char* const checkHelp =
+    "Usage: ostrel-setup check [--db FILE]\n"
+    "\n"
+    "Checks the store FILE (default \"staff.db\") and lists every problem found:\n"
+    "  - what the engine's integrity check of the file reports;\n"
+    "  - a table the programs need that is missing or has other columns;\n"
+    "  - a missing 'adminpw' or 'syspolicy' setting;\n"
+    "  - an employee without exactly one open record (time_io);\n"
+    "  - an open record without an employee;\n"
+    "  - a history row (logs_time_io) with a sign-out but no sign-in.\n"
+    "Nothing is changed, and the kiosk and the console may run meanwhile.\n"
+    "\n"
+    "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
+    "store could not be read, 2 wrong usage.\n";
+
+const char* const payrollHelp =
+    "Usage: ostrel-setup payroll [--db FILE] --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "           --regular-rate N --overtime-rate N --regular-hours N\n"
+    "           [--all | --dept NAME | --id ID] [--places 0|2|3] [--no-holiday-overtime]\n"
+    "           [--csv FILE] [--statements FOLDER]\n"
+    "\n"
+    "Computes the payroll of the console's Payroll page, with the same figures.\n"
+    "  --from, --to           the range of sign-in dates, both days included\n"
+    "  --regular-rate N       regular pay per hour, written as on the Payroll page (12.5)\n"
+    "  --overtime-rate N      overtime pay per hour, also paid for hours on holidays\n"
+    "  --regular-hours N      regular working hours of one shift\n"
+    "  --all                  every employee (the default)\n"
+    "  --dept NAME            the employees of one department\n"
+    "  --id ID                one employee\n"
+    "  --places 0|2|3         decimal places of every figure (default 2)\n"
+    "  --no-holiday-overtime  no holiday hours or pay (\"OT pay for holidays: No\")\n"
+    "  --csv FILE             write the report to FILE instead of standard output: one line\n"
+    "                         per employee of 11 quoted values (ID, name, department, days,\n"
+    "                         hours, overtime hours, holiday hours, overtime pay, regular pay,\n"
+    "                         holiday pay, total pay), no header, as the console's Single Save\n"
+    "  --statements FOLDER    also write the console's HTML pay statement of each employee to\n"
+    "                         FOLDER/statement_ID.html; characters of the ID that cannot be in\n"
+    "                         a file name (/ \\ : * ? \" < > |, control characters) become \"_\"\n"
+    "A FILE or statement that exists is replaced, each whole or not at all. Numbers take a\n"
+    "point as decimal mark. A date that is not a real one, a number that is not a number or\n"
+    "is negative, a range that ends before it starts, a department without employees and\n"
+    "an ID without an employee are refused, and nothing is written.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong usage (an unknown or missing option).\n";
 
 /// Reads one line from the terminal with echo off.
 bool readHidden(const std::string& prompt, std::string& line)
@@ -114,70 +183,6 @@ std::string readNewPassword(bool fromStdin, std::string& password)
     if (password.empty())
         return "an empty password is not allowed";
     return {};
-}
-
-/// The engine's words for a result code; -1 is the one code of our own, a hash that could not be made.
-std::string reason(int code)
-{
-    if (code == -1)
-        return "the password could not be hashed (not enough memory)";
-    return sqlite3_errstr(code);
-}
-
-enum class Kind { missing, empty, file, folder, link, other, unreachable };
-
-struct Found
-{
-    Kind kind;
-    int error = 0;
-};
-
-/// What stands at a name; links are reported as links unless followed.
-Found look(const std::string& name, bool followLinks = true)
-{
-    struct stat st{};
-#ifdef _WIN32
-    (void)followLinks;
-    const int rc = ::stat(name.c_str(), &st);
-#else
-    const int rc = followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
-#endif
-    if (rc != 0)
-        return {errno == ENOENT ? Kind::missing : Kind::unreachable, errno};
-    if (S_ISDIR(st.st_mode))
-        return {Kind::folder};
-#ifndef _WIN32
-    if (S_ISLNK(st.st_mode))
-        return {Kind::link};
-#endif
-    if (!S_ISREG(st.st_mode))
-        return {Kind::other};
-    // An empty file is what a program leaves when it opens a store that is not there yet: no store at all.
-    return {st.st_size == 0 ? Kind::empty : Kind::file};
-}
-
-std::string folderOf(const std::string& file)
-{
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
-/// Zero when the current user may write there, otherwise the reason as an errno value.
-int writeRefusal(const std::string& name)
-{
-#ifdef _WIN32
-    return _access(name.c_str(), 2) == 0 ? 0 : errno;
-#else
-    return access(name.c_str(), W_OK) == 0 ? 0 : errno;
-#endif
-}
-
-/// True when the file opens as a store with the administrator setting in it; code receives the read's result.
-bool isStore(const std::string& file, int& code)
-{
-    SQLiteDB db(file);
-    code = db.exe("select value from config where key = 'adminpw'");
-    return code == 0 && db.results.size() == 1;
 }
 
 /// Stores the password and reads it back; an empty text means it holds.
@@ -248,156 +253,6 @@ std::string build(const std::string& file, const std::string& password, bool sam
     return {};
 }
 
-const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-/// The new store's file under a hidden name beside the final one ("dir/.staff.db.Ab3xYz.tmp"),
-/// removed with its companions on every way out unless it was moved into place.
-class TempStore
-{
-public:
-    explicit TempStore(const std::string& finalName) : finalName_(finalName) {}
-    ~TempStore()
-    {
-        if (!created_)
-            return;
-        std::error_code ignored;
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            std::filesystem::remove(name_ + suffix, ignored);
-        if (!keep_)
-            std::filesystem::remove(name_, ignored);
-    }
-    TempStore(const TempStore&) = delete;
-    TempStore& operator=(const TempStore&) = delete;
-
-    /// Creates the file under a name nobody else has; zero or the errno value of the failure.
-    int create()
-    {
-        const std::filesystem::path final(finalName_);
-        std::random_device seed;
-        std::mt19937 random(seed());
-        std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string tag;
-            for (int i = 0; i < 6; ++i)
-                tag += alphabet[pick(random)];
-            name_ = (final.parent_path() / ("." + final.filename().string() + "." + tag + ".tmp")).string();
-#ifdef _WIN32
-            const int fd = _open(name_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-            const int fd = ::open(name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-#endif
-            if (fd >= 0) {
-#ifdef _WIN32
-                _close(fd);
-#else
-                close(fd);
-#endif
-                created_ = true;
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
-    }
-
-    const std::string& name() const { return name_; }
-    /// The file under the temporary name is no longer ours to remove.
-    void keep() { keep_ = true; }
-
-private:
-    std::string finalName_;
-    std::string name_;
-    bool created_ = false;
-    bool keep_ = false;
-};
-
-enum class Placed { done, taken, failed };
-
-struct Move
-{
-    Placed placed;
-    std::string reason;
-    bool tempHoldsOther = false; // the temporary name now holds a file that is not ours
-};
-
-#ifndef _WIN32
-/// Gives the name to the file only if nothing stands there; -1 with errno set otherwise.
-int placeNew(const std::string& from, const std::string& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-#endif
-    // Where the folder cannot rename without replacing, a hard link gives the same refusal.
-    if (link(from.c_str(), to.c_str()) != 0)
-        return -1;
-    unlink(from.c_str());
-    return 0;
-}
-
-/// The new store keeps the mode and owner of the empty file it replaces, so whoever could write that still can.
-void adoptPermissions(const std::string& file, const std::string& model)
-{
-    struct stat st{};
-    if (lstat(model.c_str(), &st) != 0)
-        return;
-    chmod(file.c_str(), st.st_mode & 07777);
-    if (chown(file.c_str(), st.st_uid, st.st_gid) != 0 && chown(file.c_str(), -1, st.st_gid) != 0) {
-        // Not allowed to give it away: it stays the current user's, like any store made where no file stood.
-    }
-}
-#endif
-
-/// Moves the finished store to its name without ever replacing a store; an empty file there is replaced.
-Move moveIntoPlace(const std::string& from, const std::string& to)
-{
-#ifdef _WIN32
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
-        return {Placed::done, {}};
-    const DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
-        return {Placed::failed, "Windows error " + std::to_string(error)};
-    if (look(to).kind != Kind::empty)
-        return {Placed::taken, {}};
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {Placed::done, {}};
-    return {Placed::failed, "Windows error " + std::to_string(GetLastError())};
-#else
-    if (placeNew(from, to) == 0)
-        return {Placed::done, {}};
-    if (errno != EEXIST)
-        return {Placed::failed, std::strerror(errno)};
-    if (look(to, false).kind != Kind::empty)
-        return {Placed::taken, {}};
-
-    adoptPermissions(from, to);
-#ifdef RENAME_EXCHANGE
-    // Swapped in one step, so the name always holds a file; what came out is checked to be the empty one.
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        if (look(from, false).kind == Kind::empty) {
-            unlink(from.c_str());
-            return {Placed::done, {}};
-        }
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
-            return {Placed::taken, {}};
-        return {Placed::failed,
-                "a file appeared there while it was being replaced and is now " + from + ": " + std::strerror(errno),
-                true};
-    }
-    if (errno != EINVAL && errno != ENOSYS)
-        return {Placed::failed, std::strerror(errno)};
-#endif
-    if (look(to, false).kind != Kind::empty)
-        return {Placed::taken, {}};
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        return {Placed::failed, std::strerror(errno)};
-    return {Placed::done, {}};
-#endif
-}
-
 int init(const Options& options)
 {
     const std::string& db = options.db;
@@ -434,19 +289,19 @@ int init(const Options& options)
                     + std::strerror(refusal) + ")");
 
     std::string password;
-    const std::string problem = readNewPassword(options.passwordStdin, password);
+    const std::string problem = readNewPassword(options.has("--password-stdin"), password);
     if (!problem.empty())
         return fail(problem);
 
-    TempStore temp(db);
+    TempFile temp(db);
     if (const int error = temp.create())
         return fail("cannot create " + db + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");
-    const std::string error = build(temp.name(), password, options.sampleData);
+    const std::string error = build(temp.name(), password, options.has("--sample-data"));
     if (!error.empty())
         return fail("cannot create " + db + ": " + error + "; nothing was created");
 
-    const Move move = moveIntoPlace(temp.name(), db);
+    const Move move = moveIntoPlace(temp.name(), db, true);
     if (move.tempHoldsOther)
         temp.keep();
     switch (move.placed) {
@@ -460,29 +315,15 @@ int init(const Options& options)
                     + (move.tempHoldsOther ? "" : "; nothing was created"));
     }
 
-    std::cout << "Created " << db << (options.sampleData ? " with sample data" : "") << "; policy level 1.\n";
+    std::cout << "Created " << db << (options.has("--sample-data") ? " with sample data" : "") << "; policy level 1.\n";
     return ok;
 }
 
 int passwd(const Options& options)
 {
     const std::string& db = options.db;
-    const Found found = look(db);
-    switch (found.kind) {
-    case Kind::file:
-        break;
-    case Kind::missing:
-        return fail(db + " does not exist; create it with 'ostrel-setup init'");
-    case Kind::empty:
-        return fail(db + " is empty (no store has been made in it yet); create one with 'ostrel-setup init'");
-    case Kind::folder:
-        return fail(db + " is a folder, not a store; give the store's file name with --db");
-    case Kind::link: // followed above, never reported
-    case Kind::other:
-        return fail(db + " is not a regular file, so it cannot be a store");
-    case Kind::unreachable:
-        return fail("cannot reach " + db + ": " + std::strerror(found.error));
-    }
+    if (const std::string problem = storeFileProblem(db); !problem.empty())
+        return fail(problem);
 
     // Refused before the store is opened: an open that cannot write leaves -wal and -shm files behind.
     if (const int refusal = writeRefusal(db))
@@ -491,15 +332,11 @@ int passwd(const Options& options)
     if (const int refusal = writeRefusal(folder))
         return fail("cannot change " + db + ": its folder " + folder + " is not writable ("
                     + std::strerror(refusal) + "), and the store needs its -wal and -shm files beside it");
-    int code = 0;
-    if (!isStore(db, code)) {
-        if (code == 0 || code == SQLITE_ERROR || code == SQLITE_NOTADB)
-            return fail(db + " is not an Ostrel store");
-        return fail("cannot read " + db + ": " + reason(code));
-    }
+    if (const std::string problem = storeContentProblem(db); !problem.empty())
+        return fail(problem);
 
     std::string password;
-    const std::string problem = readNewPassword(options.passwordStdin, password);
+    const std::string problem = readNewPassword(options.has("--password-stdin"), password);
     if (!problem.empty())
         return fail(problem);
     SQLiteDB store(db);
@@ -511,42 +348,127 @@ int passwd(const Options& options)
     return ok;
 }
 
+struct Command
+{
+    const char* name;
+    const char* help;
+    int (*run)(const Options&);
+};
+
+const Command commands[] = {
+    {"init", initHelp, init},       {"passwd", passwdHelp, passwd},   {"backup", backupHelp, backup},
+    {"check", checkHelp, check},    {"payroll", payrollHelp, payroll},
+};
+
+struct OptionSpec
+{
+    const char* name;
+    const char* needs;    // what its value is, or null for an option without one
+    const char* commands; // the commands that take it, as the refusal names them
+};
+
+const OptionSpec optionSpecs[] = {
+    {"--db", "a file name", "init passwd backup check payroll"},
+    {"--password-stdin", nullptr, "init and passwd"},
+    {"--sample-data", nullptr, "init"},
+    {"--from", "a date (YYYY-MM-DD)", "payroll"},
+    {"--to", "a date (YYYY-MM-DD)", "payroll"},
+    {"--regular-rate", "a number", "payroll"},
+    {"--overtime-rate", "a number", "payroll"},
+    {"--regular-hours", "a number", "payroll"},
+    {"--all", nullptr, "payroll"},
+    {"--dept", "a department name", "payroll"},
+    {"--id", "an employee ID", "payroll"},
+    {"--places", "0, 2 or 3", "payroll"},
+    {"--no-holiday-overtime", nullptr, "payroll"},
+    {"--csv", "a file name", "payroll"},
+    {"--statements", "a folder", "payroll"},
+};
+
+const Command* findCommand(const std::string& name)
+{
+    for (const auto& c : commands)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+const OptionSpec* findOption(const std::string& name)
+{
+    for (const auto& o : optionSpecs)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+bool takes(const OptionSpec& option, const std::string& command)
+{
+    const std::string list = std::string(" ") + option.commands + " ";
+    return list.find(" " + command + " ") != std::string::npos;
+}
+
+/// Reads the command line into options; an empty text means it is well formed.
+std::string parse(const std::vector<std::string>& args, Options& options, bool& help)
+{
+    std::string problem;
+    const auto note = [&problem](const std::string& text) {
+        if (problem.empty())
+            problem = text;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (const OptionSpec* option = findOption(a)) {
+            if (option->needs == nullptr) {
+                options.flags.insert(a);
+            } else if (i + 1 >= args.size() || args[i + 1].empty()) {
+                note(a + " needs " + option->needs);
+            } else if (a == "--db") {
+                options.db = args[++i];
+            } else if (!options.values.emplace(a, args[++i]).second) {
+                note(a + " is given twice");
+            }
+        } else if (options.command.empty() && findCommand(a) != nullptr) {
+            options.command = a;
+        } else if (options.command == "backup" && options.operands.empty() && !a.empty() && a[0] != '-') {
+            options.operands.push_back(a);
+        } else {
+            note("unknown argument '" + a + "'");
+        }
+    }
+    if (!problem.empty() || options.command.empty())
+        return problem;
+    std::vector<std::string> given(options.flags.begin(), options.flags.end());
+    for (const auto& [name, value] : options.values)
+        given.push_back(name);
+    for (const auto& name : given) {
+        const OptionSpec& option = *findOption(name);
+        if (!takes(option, options.command))
+            return name + " goes with " + option.commands + " only";
+    }
+    return {};
+}
+
 }
 
 int main(int argc, char** argv)
 {
     Options options;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << usage;
-            return ok;
-        }
-        if (a == "--db") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                std::cerr << "ostrel-setup: --db needs a file name\n" << usage;
-                return badUsage;
-            }
-            options.db = args[++i];
-        } else if (a == "--password-stdin") {
-            options.passwordStdin = true;
-        } else if (a == "--sample-data") {
-            options.sampleData = true;
-        } else if (options.command.empty() && (a == "init" || a == "passwd")) {
-            options.command = a;
-        } else {
-            std::cerr << "ostrel-setup: unknown argument '" << a << "'\n" << usage;
-            return badUsage;
-        }
+    bool help = false;
+    const std::string problem = parse(std::vector<std::string>(argv + 1, argv + argc), options, help);
+    const Command* command = findCommand(options.command);
+    if (help) {
+        std::cout << (command != nullptr ? command->help : usage);
+        return ok;
     }
-    if (options.command.empty()) {
+    if (!problem.empty()) {
+        std::cerr << "ostrel-setup: " << problem << "\n" << (command != nullptr ? command->help : usage);
+        return badUsage;
+    }
+    if (command == nullptr) {
         std::cerr << usage;
         return badUsage;
     }
-    if (options.sampleData && options.command != "init") {
-        std::cerr << "ostrel-setup: --sample-data goes with init only\n";
-        return badUsage;
-    }
-    return options.command == "init" ? init(options) : passwd(options);
+    return command->run(options);
 }

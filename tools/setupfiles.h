@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace setup {
+
+enum Exit { ok = 0, refused = 1, badUsage = 2 };
+
+/// Writes "ostrel-setup: message" to standard error and gives the refusal's exit status.
+int fail(const std::string& message);
+
+/// The engine's words for a result code; -1 is the one code of our own, a hash that could not be made.
+std::string reason(int code);
+
+enum class Kind { missing, empty, file, folder, link, other, unreachable };
+
+struct Found
+{
+    Kind kind;
+    int error = 0;
+};
+
+/// What stands at a name; links are reported as links unless followed.
+Found look(const std::string& name, bool followLinks = true);
+
+std::string folderOf(const std::string& file);
+
+/// Zero when the current user may write there, otherwise the reason as an errno value.
+int writeRefusal(const std::string& name);
+
+/// True when the file opens as a store with the administrator setting in it; code receives the read's result.
+bool isStore(const std::string& file, int& code);
+
+/// Why no store can stand at the name (missing, empty, a folder...), or an empty text when a file does.
+std::string storeFileProblem(const std::string& db);
+
+/// Why the file is not a store that can be read, or an empty text when it is one.
+std::string storeContentProblem(const std::string& db);
+
+/// A new file under a hidden name beside the final one ("dir/.staff.db.Ab3xYz.tmp"), removed with its
+/// companions (-wal, -shm, -journal) on every way out unless kept.
+class TempFile
+{
+public:
+    explicit TempFile(const std::string& finalName) : finalName_(finalName) {}
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    /// Creates the empty file under a name nobody else has; zero or the errno value of the failure.
+    int create();
+
+    const std::string& name() const { return name_; }
+    /// The file under the temporary name is no longer ours to remove.
+    void keep() { keep_ = true; }
+
+private:
+    std::string finalName_;
+    std::string name_;
+    bool created_ = false;
+    bool keep_ = false;
+};
+
+enum class Placed { done, taken, failed };
+
+struct Move
+{
+    Placed placed;
+    std::string reason;
+    bool tempHoldsOther = false; // the temporary name now holds a file that is not ours
+};
+
+/// Moves a finished file to its name without ever replacing a file there; with replaceEmpty an empty
+/// file (what a program leaves where no store was) is replaced.
+Move moveIntoPlace(const std::string& from, const std::string& to, bool replaceEmpty);
+
+/// Writes a file whole or not at all: write(tempName) fills a temporary file beside name, which then
+/// replaces it. Only a missing name or a regular file is replaced. An empty text means done.
+std::string writeWhole(const std::string& name, const std::function<bool(const std::string&)>& write);
+
+}
