@@ -12,6 +12,13 @@ wxBEGIN_EVENT_TABLE(aboutDlg, wxDialog)
     EVT_BUTTON(ID_ABOUTOKBUTTON, aboutDlg::aboutOKButtonClick)
 wxEND_EVENT_TABLE()
 
+aboutDlg::aboutDlg(wxWindow* parent, const AboutProgram& program, wxWindowID id, const wxString& title,
+                   const wxPoint& position, const wxSize& size, long style)
+    : wxDialog(parent, id, title, position, size, style)
+{
+    CreateGUIControls(program);
+}
+
 aboutDlg::~aboutDlg() = default;
 
 void aboutDlg::CreateGUIControls(const AboutProgram& program)

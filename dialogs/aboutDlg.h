@@ -7,7 +7,7 @@ class wxButton;
 class wxStaticBitmap;
 class wxStaticText;
 
-/// What differs between the programs that show the About dialog; each program links its own.
+/// What differs between the programs that show the About dialog; each program passes its own.
 struct AboutProgram
 {
     wxString version;           // the program name and version
@@ -16,22 +16,13 @@ struct AboutProgram
     const char* const* icon;    // the dialog's icon (XPM), or nullptr for none
 };
 
-/// Defined once per program (the kiosk in kiosk/aboutinfo.cpp).
-const AboutProgram& aboutProgram();
-
 /// Names the program and its version.
 class aboutDlg : public wxDialog
 {
 public:
-    // Inline, so the program's own code asks for its about info: the linker then finds the
-    // definition in the program's library whatever the order the libraries are linked in.
-    aboutDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "About",
+    aboutDlg(wxWindow* parent, const AboutProgram& program, wxWindowID id = 1, const wxString& title = "About",
              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT)
-        : wxDialog(parent, id, title, position, size, style)
-    {
-        CreateGUIControls(aboutProgram());
-    }
+             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
     virtual ~aboutDlg();
 
     wxStaticText* aboutNoticeLabel = nullptr;

@@ -1,6 +1,8 @@
 #include "OstrelFrm.h"
 
 #include "aboutDlg.h"
+#include "adminpass.h"
+#include "kioskabout.h"
 #include "chmhelp.h"
 #include "db.h"
 #include "griddoc.h"
@@ -26,7 +28,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -590,14 +591,16 @@ bool OstrelFrm::BuildHTML(wxString& html, wxGrid* grid)
 
 bool OstrelFrm::askAdminPassword(const wxString& message, const wxString& caption)
 {
-    wxPasswordEntryDialog prompt(this, message, caption, "", wxTextEntryDialogStyle);
-    if (prompt.ShowModal() != wxID_OK)
-        return false;
-
-    SQLiteDB db(storeFileName);
-    if (db.isAdminPWValid(toStore(prompt.GetValue())))
+    switch (::askAdminPassword(this, message, caption)) {
+    case AdminPassword::accepted:
         return true;
-
+    case AdminPassword::cancelled:
+        return false;
+    case AdminPassword::wrong:
+    case AdminPassword::storeUnreadable:
+        // The kiosk tells a passer-by nothing about the store behind it.
+        break;
+    }
     wxMessageBox("Incorrect Password", "Error", wxOK | wxICON_ERROR, this);
     return false;
 }
@@ -651,7 +654,7 @@ void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
 
 void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)
 {
-    aboutDlg about(nullptr, 1, "About", wxDefaultPosition, wxDefaultSize,
+    aboutDlg about(nullptr, kioskAbout(), 1, "About", wxDefaultPosition, wxDefaultSize,
                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
     about.ShowModal();
     focusIdField();

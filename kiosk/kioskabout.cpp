@@ -1,10 +1,11 @@
-// The kiosk's own parts of the shared About dialog.
+#include "kioskabout.h"
+
 #include "aboutDlg.h"
 
 #include "aboutDlg_XPM.xpm"
 #include "aboutStaticBitmap_XPM.xpm"
 
-const AboutProgram& aboutProgram()
+const AboutProgram& kioskAbout()
 {
     static const AboutProgram kiosk{"Ostrel Version 1.03", 131, aboutStaticBitmap_XPM, aboutDlg_XPM};
     return kiosk;

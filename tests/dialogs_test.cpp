@@ -1,5 +1,8 @@
-// The policy dialog and the About dialog, on real windows over a real store in a temporary folder.
+// The policy dialog, the About dialog and the administrator password prompt, on real windows over a
+// real store in a temporary folder.
 #include "aboutDlg.h"
+#include "adminpass.h"
+#include "db.h"
 #include "sysPolicyDlg.h"
 
 #include "gui_harness.h"
@@ -14,14 +17,15 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/textdlg.h>
 #include <wx/weakref.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
-#include "aboutDlg_XPM.xpm"
 #include "aboutStaticBitmap_XPM.xpm"
 
 namespace fs = std::filesystem;
@@ -394,6 +398,122 @@ TEST_F(PolicyDialogTest, RefusedWriteIsReportedAndTheDialogStillCloses)
     EXPECT_EQ(storedLevel(), "1");
 }
 
+bool showsText(wxWindow* root, const wxString& wanted)
+{
+    for (wxWindow* child : root->GetChildren()) {
+        if ((wxDynamicCast(child, wxStaticText) && child->GetLabel() == wanted) || showsText(child, wanted))
+            return true;
+    }
+    return false;
+}
+
+/// Checks the password prompt's wording and owner, types the text and presses a button.
+class PasswordAnswer : public wxExpectModalBase<wxPasswordEntryDialog, PasswordAnswer>
+{
+public:
+    PasswordAnswer(wxWindow* owner, wxString typed, int button)
+        : owner_(owner), typed_(std::move(typed)), button_(button)
+    {
+    }
+
+protected:
+    int OnInvoked(wxPasswordEntryDialog* prompt) const override
+    {
+        EXPECT_EQ(prompt->GetParent(), owner_);
+        EXPECT_EQ(prompt->GetTitle(), "Caption Text");
+        EXPECT_TRUE(showsText(prompt, "Message text"));
+        EXPECT_EQ(prompt->GetValue(), "");
+        prompt->SetValue(typed_);
+        return button_;
+    }
+
+private:
+    wxWindow* owner_;
+    wxString typed_;
+    int button_;
+};
+
+const char* answerName(AdminPassword answer)
+{
+    switch (answer) {
+    case AdminPassword::accepted:
+        return "accepted";
+    case AdminPassword::cancelled:
+        return "cancelled";
+    case AdminPassword::wrong:
+        return "wrong";
+    case AdminPassword::storeUnreadable:
+        return "storeUnreadable";
+    }
+    return "?";
+}
+
+class AdminPasswordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A hidden window cannot own a dialog: the toolkit would leave the prompt without a parent.
+        owner_ = new wxFrame(nullptr, wxID_ANY, "owner");
+        owner_->Show();
+        pumpEvents();
+    }
+
+    void TearDown() override
+    {
+        owner_->Destroy();
+        pumpEvents();
+    }
+
+    wxFrame* owner_ = nullptr;
+};
+
+// The harness fails any dialog a test did not expect, so these also show the prompt says nothing itself.
+TEST_F(AdminPasswordTest, TellsAcceptedCancelledWrongAndUnreadableStoreApart)
+{
+    const auto noStore = [] { std::filesystem::remove(storeFileName); };
+    const auto folderInstead = [] {
+        std::filesystem::remove(storeFileName);
+        std::filesystem::create_directory(storeFileName);
+    };
+    const auto noPasswordRow = [] { sql("delete from config where key = 'adminpw'"); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        const char* typed;
+        int button;
+        AdminPassword expected;
+    };
+    const Case cases[] = {
+        {"right password", {}, "open sesame", wxID_OK, AdminPassword::accepted},
+        {"right password, cancelled", {}, "open sesame", wxID_CANCEL, AdminPassword::cancelled},
+        {"wrong password", {}, "open sesame ", wxID_OK, AdminPassword::wrong},
+        {"empty password", {}, "", wxID_OK, AdminPassword::wrong},
+        {"store has no password", noPasswordRow, "", wxID_OK, AdminPassword::wrong},
+        {"no store file", noStore, "open sesame", wxID_OK, AdminPassword::storeUnreadable},
+        {"a folder where the store should be", folderInstead, "open sesame", wxID_OK,
+         AdminPassword::storeUnreadable},
+        {"no store file, cancelled", noStore, "open sesame", wxID_CANCEL, AdminPassword::cancelled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        makeStore();
+        {
+            SQLiteDB db(storeFileName);
+            db.setAdminPW("open sesame");
+            ASSERT_EQ(db.resultCode, 0);
+        }
+        if (c.prepare)
+            c.prepare();
+        AdminPassword answer = AdminPassword::accepted;
+        wxTEST_DIALOG(answer = askAdminPassword(owner_, "Message text", "Caption Text"),
+                      PasswordAnswer(owner_, c.typed, c.button));
+        EXPECT_STREQ(answerName(answer), answerName(c.expected));
+    }
+}
+
 TEST(MyCanvasTest, TakesThePicturesSizeAndKeepsItsPixels)
 {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "canvas");
@@ -414,6 +534,34 @@ TEST(MyCanvasTest, TakesThePicturesSizeAndKeepsItsPixels)
     pumpEvents();
 }
 
+// Pictures of this test's own, so a dialog that showed a program's built-in ones would be caught.
+const char* const testPicture[] = {"32 32 2 1", "  c #10A040", "x c #E02020",
+    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "x                              x", "x                              x",
+    "x                              x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+const char* const testIcon[] = {"32 32 1 1", "  c #2040C0",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                "};
+
+const AboutProgram testProgram{"Test Program Version 9.87", 171, testPicture, testIcon};
+
 class AboutDialogTest : public ::testing::Test
 {
 protected:
@@ -424,9 +572,9 @@ protected:
         waitUntil([&] { return !dlg_; });
     }
 
-    aboutDlg* open()
+    aboutDlg* open(const AboutProgram& program = testProgram)
     {
-        dlg_ = new aboutDlg(nullptr);
+        dlg_ = new aboutDlg(nullptr, program);
         dlg_->Show();
         pumpEvents();
         return dlg_;
@@ -436,7 +584,7 @@ protected:
     wxWeakRef<aboutDlg> dlg_;
 };
 
-TEST_F(AboutDialogTest, ShowsTheKiosksNameVersionAndPictures)
+TEST_F(AboutDialogTest, ShowsTheTextsAndPicturesItIsGiven)
 {
     aboutDlg* dlg = open();
     EXPECT_EQ(dlg->GetTitle(), "About");
@@ -452,7 +600,7 @@ TEST_F(AboutDialogTest, ShowsTheKiosksNameVersionAndPictures)
     const Case cases[] = {
         {"aboutNoticeLabel", 1008, {18, 49}, {281, 17}},
         {"aboutStaticBitmap", 1007, {20, 10}, {32, 32}},
-        {"aboutVerLabel", 1005, {64, 11}, {131, 17}},
+        {"aboutVerLabel", 1005, {64, 11}, {171, 17}},
         {"aboutOKButton", 1001, {115, 166}, {75, 25}},
     };
     for (const auto& c : cases) {
@@ -464,7 +612,7 @@ TEST_F(AboutDialogTest, ShowsTheKiosksNameVersionAndPictures)
         EXPECT_EQ(w->GetSize(), c.size);
     }
 
-    EXPECT_EQ(dlg->aboutVerLabel->GetLabel(), "Ostrel Version 1.03");
+    EXPECT_EQ(dlg->aboutVerLabel->GetLabel(), "Test Program Version 9.87");
     EXPECT_EQ(dlg->aboutOKButton->GetLabel(), "OK");
     EXPECT_FALSE(dlg->aboutNoticeLabel->GetLabel().empty());
     const wxFont font = dlg->aboutNoticeLabel->GetFont();
@@ -473,12 +621,30 @@ TEST_F(AboutDialogTest, ShowsTheKiosksNameVersionAndPictures)
     EXPECT_EQ(font.GetFamily(), wxFONTFAMILY_SWISS);
 
     EXPECT_FALSE(dlg->aboutStaticBitmap->IsEnabled());
-    EXPECT_TRUE(samePixels(dlg->aboutStaticBitmap->GetBitmap(), wxBitmap(aboutStaticBitmap_XPM).ConvertToImage()));
+    EXPECT_TRUE(samePixels(dlg->aboutStaticBitmap->GetBitmap(), wxBitmap(testPicture).ConvertToImage()));
     const wxIcon icon = dlg->GetIcon();
     ASSERT_TRUE(icon.IsOk());
     wxBitmap iconBitmap;
     iconBitmap.CopyFromIcon(icon);
-    EXPECT_TRUE(samePixels(iconBitmap, wxBitmap(aboutDlg_XPM).ConvertToImage()));
+    EXPECT_TRUE(samePixels(iconBitmap, wxBitmap(testIcon).ConvertToImage()));
+}
+
+TEST_F(AboutDialogTest, TwoProgramsInOneProcessEachSeeTheirOwn)
+{
+    const AboutProgram withoutIcon{"Other Program Version 1.00", 140, aboutStaticBitmap_XPM, nullptr};
+    aboutDlg* first = open(testProgram);
+    wxWeakRef<aboutDlg> firstRef(first);
+    dlg_ = nullptr;
+    aboutDlg* second = open(withoutIcon);
+
+    EXPECT_EQ(first->aboutVerLabel->GetLabel(), "Test Program Version 9.87");
+    EXPECT_EQ(second->aboutVerLabel->GetLabel(), "Other Program Version 1.00");
+    EXPECT_EQ(second->aboutVerLabel->GetSize(), wxSize(140, 17));
+    EXPECT_TRUE(samePixels(second->aboutStaticBitmap->GetBitmap(),
+                           wxBitmap(aboutStaticBitmap_XPM).ConvertToImage()));
+    EXPECT_FALSE(second->GetIcon().IsOk()) << "no icon given, none shown";
+    first->Destroy();
+    waitUntil([&] { return !firstRef; });
 }
 
 TEST_F(AboutDialogTest, OkAndTheCloseBoxBothCloseIt)
@@ -507,7 +673,7 @@ class AboutAnswer : public wxExpectModalBase<aboutDlg>
 protected:
     int OnInvoked(aboutDlg* dlg) const override
     {
-        EXPECT_EQ(dlg->aboutVerLabel->GetLabel(), "Ostrel Version 1.03");
+        EXPECT_EQ(dlg->aboutVerLabel->GetLabel(), "Test Program Version 9.87");
         click(dlg->aboutOKButton);
         return wxID_OK;
     }
@@ -516,7 +682,7 @@ protected:
 TEST_F(AboutDialogTest, CallersShowItModallyOnTheStack)
 {
     {
-        aboutDlg dlg(nullptr);
+        aboutDlg dlg(nullptr, testProgram);
         wxTEST_DIALOG(EXPECT_EQ(dlg.ShowModal(), wxID_OK), AboutAnswer());
     }
     pumpEvents();

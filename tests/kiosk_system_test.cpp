@@ -9,15 +9,20 @@
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
+#include "aboutStaticBitmap_XPM.xpm"
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -92,12 +97,15 @@ private:
     wxWindow* owner_;
 };
 
-/// A program dialog opened on its own: no parent, identifier 1, the given title.
+/// A program dialog opened on its own: no parent, identifier 1, the given title; then any further checks.
 template <class Dialog>
 class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
 {
 public:
-    ExpectOwnDialog(const wxString& title, int answer) : title_(title), answer_(answer) {}
+    ExpectOwnDialog(const wxString& title, int answer, std::function<void(Dialog*)> check = {})
+        : title_(title), answer_(answer), check_(std::move(check))
+    {
+    }
 
 protected:
     int OnInvoked(Dialog* dlg) const override
@@ -107,12 +115,15 @@ protected:
         EXPECT_EQ(text(dlg->GetTitle()), text(title_));
         const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
         EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
+        if (check_)
+            check_(dlg);
         return answer_;
     }
 
 private:
     wxString title_;
     int answer_;
+    std::function<void(Dialog*)> check_;
 };
 
 class SystemPage : public KioskTest
@@ -230,7 +241,18 @@ TEST_F(SystemPage, SysPolicyOpensThePolicyDialogOnlyBehindThePassword)
 TEST_F(SystemPage, AboutOpensAndClosesWithoutPassword)
 {
     const auto before = topWindows();
-    wxTEST_DIALOG(click(frame->sysAboutButton), ExpectOwnDialog<aboutDlg>("About", wxID_OK));
+    // The kiosk passes its own version and picture to the shared dialog.
+    auto showsKiosk = [](aboutDlg* dlg) {
+        EXPECT_EQ(text(dlg->aboutVerLabel->GetLabel()), "Ostrel Version 1.03");
+        EXPECT_EQ(dlg->aboutVerLabel->GetSize(), wxSize(131, 17));
+        const wxImage shown = dlg->aboutStaticBitmap->GetBitmap().ConvertToImage();
+        const wxImage expected = wxBitmap(aboutStaticBitmap_XPM).ConvertToImage();
+        ASSERT_EQ(shown.GetSize(), expected.GetSize());
+        EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
+                               expected.GetData()));
+        EXPECT_TRUE(dlg->GetIcon().IsOk());
+    };
+    wxTEST_DIALOG(click(frame->sysAboutButton), ExpectOwnDialog<aboutDlg>("About", wxID_OK, showsKiosk));
     pumpEvents();
     wxTheApp->ProcessIdle();
     ASSERT_TRUE(frame);
