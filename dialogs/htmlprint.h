@@ -25,20 +25,13 @@ public:
     void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
     bool OnPrintPage(int page) override;
 
-    /// Printer dots per layout unit (1/96 inch) on paper, below 1/96 of the printer's resolution
-    /// when the document was scaled down to fit the page width; set by OnPreparePrinting.
-    double scale() const { return scale_; }
-    /// The top of every page in layout units, then the end of the document.
-    const std::vector<int>& pageBreaks() const { return breaks_; }
-
     /// Paper margin on every side.
     static constexpr double marginMM = 15.0;
     /// Point size of normal text before any scaling down.
     static constexpr int fontPoints = 12;
 
 private:
-    /// The DC to draw on for the printout's DC: the printer's own DC is wrapped where it
-    /// cannot draw what the screen draws.
+    /// The DC to draw on: the printer's own DC is wrapped where it cannot draw what the screen draws.
     std::unique_ptr<wxDC> drawingDC(wxDC& dc) const;
 
     wxString html_;
@@ -46,8 +39,8 @@ private:
     wxHtmlWinParser parser_;
     std::unique_ptr<wxHtmlContainerCell> cells_;
     wxHtmlDCRenderer renderer_;
-    std::vector<int> breaks_;
-    double scale_ = 1.0;
+    std::vector<int> breaks_; // the top of every page in layout units, then the document's end
+    double scale_ = 1.0;      // printer dots per layout unit: an inch/96 at full size, fewer when scaled down
     int marginX_ = 0; // printer dots
     int marginY_ = 0;
 };
