@@ -1,0 +1,253 @@
+#include "db.h"
+#include "setup_tool_run.h"
+#include "temp_store.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace setuptool;
+
+/// Every history row with its rowid, in rowid order.
+std::vector<std::string> history(const std::string& file)
+{
+    return sql("select rowid, * from logs_time_io order by rowid", {}, file);
+}
+
+/// A store of 60 employees with 30,000 history rows, so a copy takes long enough to meet a writer.
+class SetupBackupTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        std::string script = "begin;";
+        for (int e = 0; e < 60; ++e) {
+            const std::string id = std::to_string(1000 + e);
+            script += "insert into staff values ('" + id + "', 'Name " + id + "', 'Dept');";
+            script += "insert into time_io values ('" + id + "', '', '', '', '', '');";
+        }
+        script += "with recursive n(i) as (select 0 union all select i + 1 from n where i < 29999)"
+                  " insert into logs_time_io select 1000 + i % 60, '2024-01-01', '08:00:00', '2024-01-01',"
+                  " '16:00:00', '' from n;";
+        // Each open record as the last punch left it, so every record agrees with the history.
+        script += "update time_io set date_in = '2024-01-01', time_in = '08:00:00', date_out = '2024-01-01',"
+                  " time_out = '16:00:00';";
+        script += "commit;";
+        execScript("staff.db", script);
+        for (int e = 0; e < 60; e += 2)
+            SQLiteDB("staff.db").updateTimeDate(std::to_string(1000 + e));
+    }
+};
+
+/// The copy opens, passes the tool's check, holds the committed rows and shows every punch whole:
+/// each employee's open record equals the last history row written for them.
+void expectSoundCopy(const std::string& copy, const std::vector<std::string>& committed)
+{
+    const Outcome checked = runTool("check --db " + copy);
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    const auto rows = history(copy);
+    ASSERT_GE(rows.size(), committed.size());
+    EXPECT_TRUE(std::equal(committed.begin(), committed.end(), rows.begin()))
+        << "the rows committed before the copy began are in it";
+    const auto torn = sql("select t.id from time_io t where not exists (select 1 from logs_time_io l"
+                          " where l.rowid = (select max(rowid) from logs_time_io where id = t.id)"
+                          " and l.date_in = t.date_in and l.time_in = t.time_in"
+                          " and l.date_out = t.date_out and l.time_out = t.time_out)",
+                          {}, copy);
+    EXPECT_TRUE(torn.empty()) << "a punch is half in the copy, first " << torn.front();
+}
+
+TEST_F(SetupBackupTest, CopyWhileAnotherProcessHoldsAWriteTransactionLeavesItsRowsOut)
+{
+    const auto committed = history("staff.db");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open("staff.db", &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "BEGIN IMMEDIATE;"
+                           "insert into logs_time_io values ('1001', '2024-02-02', '09:00:00', '', '', '');"
+                           "update time_io set date_in = '2024-02-02', time_in = '09:00:00' where id = '1001';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    const Outcome o = runTool("backup copy.db");
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Copied staff.db to copy.db (60 employees, 30030 history rows).\n");
+    EXPECT_EQ(history("copy.db"), committed) << "nothing of the open transaction is in the copy";
+    expectSoundCopy("copy.db", committed);
+    EXPECT_FALSE(std::filesystem::exists("copy.db-wal")) << "the copy is whole in its one file";
+}
+
+TEST_F(SetupBackupTest, CopyWhilePunchesAreWrittenHoldsEveryEarlierPunchAndNoHalfOne)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> punches{0};
+    std::thread kiosk([&] {
+        std::mt19937 random(7);
+        SQLiteDB db("staff.db");
+        while (!stop) {
+            db.updateTimeDate(std::to_string(1000 + random() % 60));
+            if (db.punchStatus != 0)
+                ++punches;
+        }
+    });
+    while (punches < 20)
+        std::this_thread::yield();
+
+    for (const char* copy : {"copy1.db", "copy2.db", "copy3.db"}) {
+        SCOPED_TRACE(copy);
+        const auto committed = history("staff.db");
+        const Outcome o = runTool(std::string("backup ") + copy);
+        ASSERT_EQ(o.status, 0) << o.err;
+        expectSoundCopy(copy, committed);
+    }
+    stop = true;
+    kiosk.join();
+    std::cout << "[          ] " << punches << " punches were written while three copies were made\n";
+}
+
+TEST_F(SetupBackupTest, RefusalsNameTheReasonAndCreateNothing)
+{
+    std::ofstream("taken.db") << "precious";
+    std::ofstream("empty.db");
+    std::ofstream("notastore.db") << "precious";
+    std::filesystem::create_directory("folder");
+    const Refusal cases[] = {
+        {"an existing copy", "backup taken.db", 1, "taken.db already exists; refusing to overwrite it"},
+        {"an empty file where the copy goes", "backup empty.db", 1, "empty.db already exists; refusing to overwrite it"},
+        {"a folder as the copy", "backup folder", 1, "folder is a folder; give the copy's file name"},
+        {"a folder that does not exist", "backup no/such/copy.db", 1, "the folder no/such does not exist"},
+        {"a store that does not exist", "backup --db none.db copy.db", 1, "none.db does not exist"},
+        {"a file that is not a store", "backup --db notastore.db copy.db", 1, "notastore.db is not an Ostrel store"},
+        {"no name for the copy", "backup", 2, "backup needs the name of the new copy"},
+        {"two names for the copy", "backup a.db b.db", 2, "unknown argument 'b.db'"},
+    };
+    for (const auto& c : cases)
+        expectRefusal(c);
+    EXPECT_EQ(readFile("taken.db"), "precious");
+}
+
+/// A small sound store: three employees, a finished shift, an open sign-in, a holiday.
+void makeSoundStore(const std::string& file)
+{
+    makeStore(file);
+    execScript(file,
+               "insert into staff values ('1001', 'Ann', 'Sales'), ('1002', 'Ben', 'Sales'), ('1003', 'Cy', 'Stores');"
+               "insert into time_io values ('1001', '2025-03-03', '08:00:00', '2025-03-03', '16:00:00', ''),"
+               " ('1002', '2025-03-03', '09:00:00', '', '', ''), ('1003', '', '', '', '', '');"
+               "insert into logs_time_io values ('1001', '2025-03-03', '08:00:00', '', '', ''),"
+               " ('1001', '2025-03-03', '08:00:00', '2025-03-03', '16:00:00', ''),"
+               " ('1002', '2025-03-03', '09:00:00', '', '', '');"
+               "insert into holi (name, date1) values ('New Year', '01-01');");
+}
+
+TEST(SetupCheck, EachBrokenRuleIsNamedAndFailsTheCheck)
+{
+    TempDir dir;
+    const struct { const char* what; const char* script; const char* message; bool alone; } cases[] = {
+        {"an employee without an open record", "delete from time_io where id = '1002'",
+         "1 employee has no open record in time_io: 1002", true},
+        {"an open record without an employee", "delete from staff where id = '1003'",
+         "1 open record in time_io has no employee: 1003", true},
+        {"a sign-out without a sign-in",
+         "insert into logs_time_io values ('1003', '', '', '2025-03-04', '17:00:00', '')",
+         "1 history row in logs_time_io has a sign-out but no sign-in: 1003 out 2025-03-04 17:00:00", true},
+        {"two open records of one employee",
+         "create table t2 as select * from time_io; drop table time_io;"
+         " create table time_io (id, date_in, time_in, date_out, time_out, remarks);"
+         " insert into time_io select * from t2; drop table t2;"
+         " insert into time_io values ('1001', '', '', '', '', '')",
+         "1 employee has more than one open record in time_io: 1001 (2 records)", true},
+        {"a missing setting", "delete from config where key = 'syspolicy'",
+         "the setting 'syspolicy' is missing from config", true},
+        {"a missing table", "drop table holi", "the table holi is missing", true},
+        {"columns out of order",
+         "create table s2 as select * from staff; drop table staff; create table staff (name, id, dept);"
+         " insert into staff select name, id, dept from s2; drop table s2",
+         "the table staff has the columns (name, id, dept) instead of (id, name, dept)", true},
+        {"an index that disagrees with its table",
+         "pragma writable_schema = on;"
+         " update sqlite_master set sql = 'CREATE INDEX logs_time_io_date_in ON logs_time_io (time_in)'"
+         " where name = 'logs_time_io_date_in'; pragma writable_schema = off",
+         "integrity check: ", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "case" + std::to_string(n++) + ".db";
+        makeSoundStore(file);
+        execScript(file, c.script);
+        const Outcome o = runTool("check --db " + file);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find("ostrel-setup: " + file + ": " + c.message), std::string::npos) << o.err;
+        if (c.alone) {
+            EXPECT_NE(o.err.find(file + ": 1 problem found"), std::string::npos) << "no other rule is blamed: " << o.err;
+        }
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(SetupCheck, ASoundStorePassesAlsoWhileAProgramHoldsAWriteTransaction)
+{
+    TempDir dir;
+    makeSoundStore("staff.db");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open("staff.db", &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; delete from time_io where id = '1003'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const Outcome o = runTool("check");
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "staff.db: no problem found (3 employees, 3 history rows).\n");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST(SetupCheck, RefusesWhatIsNoStoreAndCreatesNothing)
+{
+    TempDir dir;
+    std::ofstream("notastore.db") << "precious, and long enough to be read as a database header by the engine....";
+    const Refusal cases[] = {
+        {"a store that does not exist", "check --db none.db", 1, "none.db does not exist"},
+        {"a file that is not a database", "check --db notastore.db", 1, "notastore.db is not an Ostrel store"},
+        {"an operand", "check extra.db", 2, "unknown argument 'extra.db'"},
+    };
+    for (const auto& c : cases)
+        expectRefusal(c);
+}
+
+TEST(SetupHelp, EveryCommandExplainsItself)
+{
+    TempDir dir;
+    const struct { const char* args; const char* first; } cases[] = {
+        {"--help", "Usage:\n  ostrel-setup init"},
+        {"init --help", "Usage: ostrel-setup init"},
+        {"passwd --help", "Usage: ostrel-setup passwd"},
+        {"backup --help", "Usage: ostrel-setup backup [--db FILE] DEST"},
+        {"check --help", "Usage: ostrel-setup check [--db FILE]"},
+        {"payroll --from 2025-01-01 --help", "Usage: ostrel-setup payroll"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runTool(c.args);
+        EXPECT_EQ(o.status, 0) << c.args;
+        EXPECT_EQ(o.out.rfind(c.first, 0), 0u) << c.args << ":\n" << o.out;
+    }
+    const Outcome wrong = runTool("check --csv x.csv");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("--csv goes with payroll only"), std::string::npos) << wrong.err;
+}
+
+}
