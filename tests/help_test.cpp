@@ -28,7 +28,21 @@ namespace {
 
 const std::string kBuiltHelp = std::string(OSTREL_RUN_DIR) + "/ostrel.chm";
 
-const char* const kPages[] = {"index.html", "punching.html", "logs.html", "system.html", "policy.html"};
+/// A help file the build stages in the run folder, with what it must hold.
+struct BuiltHelp
+{
+    const char* stem; // file name without ".chm"; also the name of its contents and index files
+    const char* title;
+    std::vector<const char*> pages;
+};
+
+const BuiltHelp kBuiltHelps[] = {
+    {"ostrel", "Ostrel Help", {"index.html", "punching.html", "logs.html", "system.html", "policy.html"}},
+    {"ostrel_admin",
+     "Ostrel Admin Help",
+     {"index.html", "staff.html", "files.html", "maintenance.html", "payroll.html", "holidays.html", "policy.html",
+      "password.html"}},
+};
 
 std::string readText(const fs::path& file)
 {
@@ -56,33 +70,43 @@ std::string entry(unsigned code, const std::string& data)
 
 const std::string kVersion("\x03\x00\x00\x00", 4);
 
-TEST(HelpFile, ListsEveryPageWithContentsAndIndex)
+class HelpFile : public ::testing::TestWithParam<BuiltHelp>
 {
-    const auto names = chm::listFiles(kBuiltHelp);
-    ASSERT_FALSE(names.empty()) << kBuiltHelp << " cannot be read";
+protected:
+    std::string file() const { return std::string(OSTREL_RUN_DIR) + "/" + GetParam().stem + ".chm"; }
+    std::string stemFile(const char* ext) const { return std::string(GetParam().stem) + ext; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Built, HelpFile, ::testing::ValuesIn(kBuiltHelps),
+                         [](const auto& info) { return std::string(info.param.stem); });
+
+TEST_P(HelpFile, ListsEveryPageWithContentsAndIndex)
+{
+    const auto names = chm::listFiles(file());
+    ASSERT_FALSE(names.empty()) << file() << " cannot be read";
     const std::set<std::string> stored(names.begin(), names.end());
-    for (const char* page : kPages)
+    for (const char* page : GetParam().pages)
         EXPECT_TRUE(stored.count(std::string("/") + page)) << page;
-    for (const char* file : {"/ostrel.hhc", "/ostrel.hhk", "/#SYSTEM"})
-        EXPECT_TRUE(stored.count(file)) << file;
+    for (const std::string& f : {"/" + stemFile(".hhc"), "/" + stemFile(".hhk"), std::string("/#SYSTEM")})
+        EXPECT_TRUE(stored.count(f)) << f;
 }
 
-TEST(HelpFile, NamesItsContentsIndexAndFirstPage)
+TEST_P(HelpFile, NamesItsContentsIndexAndFirstPage)
 {
     TempDir dir;
-    ASSERT_TRUE(chm::extractAll(kBuiltHelp, "."));
+    ASSERT_TRUE(chm::extractAll(file(), "."));
     const auto raw = readText("#SYSTEM");
     const chm::SystemInfo info = chm::parseSystemFile(bytes(raw));
-    EXPECT_EQ(info.contentsFile, "ostrel.hhc");
-    EXPECT_EQ(info.indexFile, "ostrel.hhk");
+    EXPECT_EQ(info.contentsFile, stemFile(".hhc"));
+    EXPECT_EQ(info.indexFile, stemFile(".hhk"));
     EXPECT_EQ(info.defaultTopic, "index.html");
-    EXPECT_EQ(info.title, "Ostrel Help");
+    EXPECT_EQ(info.title, GetParam().title);
 }
 
-TEST(HelpFile, EveryLinkLeadsToAStoredPage)
+TEST_P(HelpFile, EveryLinkLeadsToAStoredPage)
 {
     TempDir dir;
-    ASSERT_TRUE(chm::extractAll(kBuiltHelp, "."));
+    ASSERT_TRUE(chm::extractAll(file(), "."));
     const std::regex link(R"((?:href|value)="([^"#:]+\.html)(#[^"]*)?")", std::regex::icase);
     int links = 0;
     for (const auto& item : fs::directory_iterator(".")) {
@@ -99,18 +123,18 @@ TEST(HelpFile, EveryLinkLeadsToAStoredPage)
     EXPECT_GT(links, 0) << "no links found: the pattern no longer matches the pages";
 }
 
-TEST(HelpFile, EveryPageIsInTheContents)
+TEST_P(HelpFile, EveryPageIsInTheContents)
 {
     TempDir dir;
-    ASSERT_TRUE(chm::extractAll(kBuiltHelp, "."));
-    const std::string contents = readText("ostrel.hhc");
-    for (const char* page : kPages)
+    ASSERT_TRUE(chm::extractAll(file(), "."));
+    const std::string contents = readText(stemFile(".hhc"));
+    for (const char* page : GetParam().pages)
         EXPECT_NE(contents.find(std::string("value=\"") + page + "\""), std::string::npos) << page;
 }
 
-TEST(HelpFile, HeaderGuidsAreNotDuplicated)
+TEST_P(HelpFile, HeaderGuidsAreNotDuplicated)
 {
-    const std::string head = readText(kBuiltHelp).substr(0, 0x38);
+    const std::string head = readText(file()).substr(0, 0x38);
     ASSERT_EQ(head.size(), 0x38u);
     EXPECT_EQ(head.substr(0, 4), "ITSF");
     EXPECT_NE(head.substr(0x18, 16), head.substr(0x28, 16));
