@@ -48,7 +48,7 @@ std::string numberProblem(const std::string& option, const std::string& text)
 std::string dateProblem(const std::string& option, const std::string& text)
 {
     if (!payroll::parseDate(text))
-        return option + " '" + text + "' is not a date of the form YYYY-MM-DD";
+        return option + " '" + text + "' is not a date (YYYY-MM-DD)";
     return {};
 }
 
