@@ -1,0 +1,168 @@
+#include "admin/PrintViewDlg.h"
+
+#include "admin/admintext.h"
+#include "store/CSV.h"
+#include "store/paystatement.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+const char* const singleSaveWildcard = "CSV files(*.csv)|*.csv|HTML files(*.html)|*.html";
+const char* const multiSaveWildcard = "HTML files(*.html)|*.html";
+const int payColumns = 11;
+
+}
+
+wxBEGIN_EVENT_TABLE(PrintViewDlg, wxDialog)
+    EVT_CLOSE(PrintViewDlg::PrintViewDlgClose)
+    EVT_BUTTON(ID_PRINTVIEWSAVEMULTIBUTTON, PrintViewDlg::printViewSaveMultiButtonClick)
+    EVT_BUTTON(ID_PRINTVIEWCLOSEBUTTON, PrintViewDlg::printViewCloseButtonClick)
+    EVT_BUTTON(ID_PRINTVIEWSAVESINGLEBUTTON, PrintViewDlg::printViewSaveSingleButtonClick)
+    EVT_BUTTON(ID_PRINTVIEWBUTTON, PrintViewDlg::printViewButtonClick)
+wxEND_EVENT_TABLE()
+
+PrintViewDlg::PrintViewDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                           const wxSize& size, long style)
+    : wxDialog(parent, id, title, position, size, style)
+{
+    CreateGUIControls();
+    const wxString labels[payColumns] = {"ID",     "Name",        "Dept",        "Days",        "Hours",    "OT Hrs",
+                                         "Holiday Hrs", "OT Pay", "Regular Pay", "Holiday Pay", "Total Pay"};
+    for (int c = 0; c < payColumns; ++c)
+        printViewGrid->SetColLabelValue(c, labels[c]);
+    printViewGrid->EnableEditing(false);
+    saveFileDialog->SetWildcard(singleSaveWildcard);
+}
+
+PrintViewDlg::~PrintViewDlg()
+{
+    // GTK's native file dialog does not join its parent's children, so it would outlive this dialog.
+    if (saveFileDialog && saveFileDialog->GetParent() != this)
+        saveFileDialog->Destroy();
+}
+
+void PrintViewDlg::CreateGUIControls()
+{
+    SetTitle("Print/Export");
+    SetIcon(wxNullIcon);
+    SetSize(8, 8, 480, 330);
+    Center();
+
+    saveFileDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    printViewSaveMultiButton = new wxButton(this, ID_PRINTVIEWSAVEMULTIBUTTON, "Multi Save", wxPoint(103, 265),
+                                            wxSize(75, 25), 0, wxDefaultValidator, "printViewSaveMultiButton");
+    printViewCloseButton = new wxButton(this, ID_PRINTVIEWCLOSEBUTTON, "Close", wxPoint(385, 265), wxSize(75, 25), 0,
+                                        wxDefaultValidator, "printViewCloseButton");
+    printViewSaveSingleButton = new wxButton(this, ID_PRINTVIEWSAVESINGLEBUTTON, "Single Save ", wxPoint(14, 265),
+                                             wxSize(75, 25), 0, wxDefaultValidator, "printViewSaveSingleButton");
+    printViewButton = new wxButton(this, ID_PRINTVIEWBUTTON, "Print", wxPoint(193, 265), wxSize(75, 25), 0,
+                                   wxDefaultValidator, "printViewButton");
+    printViewGrid = new wxGrid(this, ID_PRINTVIEWGRID, wxPoint(12, 22), wxSize(447, 229), wxWANTS_CHARS,
+                               "printViewGrid");
+    printViewGrid->SetDefaultColSize(50);
+    printViewGrid->SetDefaultRowSize(25);
+    printViewGrid->SetRowLabelSize(50);
+    printViewGrid->SetColLabelSize(25);
+    printViewGrid->CreateGrid(1, payColumns, wxGrid::wxGridSelectCells);
+}
+
+void PrintViewDlg::refreshPrintList()
+{
+    const size_t rows = payRows.size() / payColumns;
+    printViewGrid->BeginBatch();
+    if (rows > 0)
+        printViewGrid->AppendRows(static_cast<int>(rows) - 1);
+    for (size_t r = 0; r < rows; ++r)
+        for (int c = 0; c < payColumns; ++c)
+            printViewGrid->SetCellValue(static_cast<int>(r), c, wxString::FromUTF8(payRows[r * payColumns + c]));
+    printViewGrid->EndBatch();
+    printViewGrid->AutoSizeColumns(true);
+    printViewGrid->AdjustScrollbars();
+}
+
+void PrintViewDlg::showError(const wxString& text)
+{
+    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
+}
+
+bool PrintViewDlg::confirmReplace(const wxString& path)
+{
+    return wxMessageBox(path + " already exists.\nDo you want to replace it?", "WARNING", wxYES_NO | wxICON_QUESTION,
+                        this)
+           == wxYES;
+}
+
+void PrintViewDlg::PrintViewDlgClose(wxCloseEvent&)
+{
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
+}
+
+void PrintViewDlg::printViewCloseButtonClick(wxCommandEvent&)
+{
+    Close();
+}
+
+void PrintViewDlg::printViewButtonClick(wxCommandEvent&)
+{
+    printData = std::make_unique<PrintData>("", printViewGrid);
+    printData->printMe();
+}
+
+void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
+{
+    saveFileDialog->SetWildcard(singleSaveWildcard);
+    const int answer = saveFileDialog->ShowModal();
+    wxString path = saveFileDialog->GetPath();
+    const bool csv = saveFileDialog->GetFilterIndex() == 0;
+    printData = std::make_unique<PrintData>("", printViewGrid);
+    if (path.empty() || answer == wxID_CANCEL)
+        return;
+
+    // GTK does not add the filter's extension; the file dialog asked only about the name as typed.
+    if (wxFileName(path).GetExt().empty()) {
+        path += csv ? ".csv" : ".html";
+        if (wxFileExists(path) && !confirmReplace(path))
+            return;
+    }
+    const bool written = csv ? CSV().write(path.utf8_string(), payRows, payColumns) : printData->writeHTML(path);
+    if (!written)
+        showError(wxString::FromUTF8(admintext::exportNotWritten(path.utf8_string())));
+}
+
+void PrintViewDlg::printViewSaveMultiButtonClick(wxCommandEvent&)
+{
+    saveFileDialog->SetWildcard(multiSaveWildcard);
+    const int answer = saveFileDialog->ShowModal();
+    const wxString path = saveFileDialog->GetPath();
+    if (answer == wxID_CANCEL || path.empty())
+        return;
+
+    printData = std::make_unique<PrintData>("", printViewGrid);
+    printData->regRate = regRate;
+    printData->otRate = otRate;
+    printData->otHoli = otHoli;
+
+    const std::string base = paystatement::statementBase(path.utf8_string());
+    std::vector<wxString> failed;
+    for (int r = 0; r < printViewGrid->GetNumberRows(); ++r) {
+        const wxString file = wxString::FromUTF8(
+            paystatement::statementFileName(base, printViewGrid->GetCellValue(r, 0).utf8_string()));
+        if (printData->writeHTML(file, r, false))
+            continue;
+        if (!printData->writeFailed && confirmReplace(file))
+            printData->writeHTML(file, r, true);
+        if (printData->writeFailed)
+            failed.push_back(file);
+    }
+    if (!failed.empty())
+        showError(statementsNotWritten(failed));
+}

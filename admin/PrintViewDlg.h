@@ -1,0 +1,65 @@
+#pragma once
+
+#include "admin/printdata.h"
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxButton;
+class wxFileDialog;
+class wxGrid;
+
+/// The payroll report: its rows in a table that prints, saves as one CSV or HTML file, or writes one
+/// HTML pay statement per employee.
+class PrintViewDlg : public wxDialog
+{
+public:
+    PrintViewDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Print/Export",
+                 const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+    virtual ~PrintViewDlg();
+
+    /// Fills the table from payRows, eleven cells a row.
+    void refreshPrintList();
+
+    void PrintViewDlgClose(wxCloseEvent& event);
+    void printViewSaveMultiButtonClick(wxCommandEvent& event);
+    void printViewCloseButtonClick(wxCommandEvent& event);
+    void printViewSaveSingleButtonClick(wxCommandEvent& event);
+    void printViewButtonClick(wxCommandEvent& event);
+
+    wxFileDialog* saveFileDialog = nullptr;
+    wxButton* printViewSaveMultiButton = nullptr;
+    wxButton* printViewCloseButton = nullptr;
+    wxButton* printViewSaveSingleButton = nullptr;
+    wxButton* printViewButton = nullptr;
+    wxGrid* printViewGrid = nullptr;
+
+    std::vector<std::string> payRows;
+    wxString regRate;
+    wxString otRate;
+    wxString otHoli;
+    std::unique_ptr<PrintData> printData;
+
+    enum
+    {
+        ID_PRINTVIEWGRID = 1001,
+        ID_PRINTVIEWBUTTON = 1002,
+        ID_PRINTVIEWSAVESINGLEBUTTON = 1003,
+        ID_PRINTVIEWCLOSEBUTTON = 1004,
+        ID_PRINTVIEWSAVEMULTIBUTTON = 1005,
+    };
+
+private:
+    void CreateGUIControls();
+    /// Shows an error box, caption "Error", over this dialog.
+    void showError(const wxString& text);
+    /// Asks whether to replace an existing file, caption "WARNING"; true for Yes.
+    bool confirmReplace(const wxString& path);
+
+    wxDECLARE_EVENT_TABLE();
+};
