@@ -1,0 +1,214 @@
+#include "admin/HolidayViewDlg.h"
+
+#include "admin/admintext.h"
+#include "store/db.h"
+
+#include <sqlite3.h>
+
+#include <wx/button.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <string>
+
+namespace {
+
+std::string toStore(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString fromStore(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+/// The holiday as the administrator sees it, for messages.
+std::string holidayText(const std::string& name, const std::string& date)
+{
+    return "The holiday \"" + name + "\" (" + date + ")";
+}
+
+}
+
+wxBEGIN_EVENT_TABLE(HolidayViewDlg, wxDialog)
+    EVT_BUTTON(ID_HOLIUPDATEBUTTON, HolidayViewDlg::holiUpdateButtonClick)
+    EVT_GRID_CMD_RANGE_SELECTED(ID_HOLIHOLILISTGRID, HolidayViewDlg::holiHoliListGridRangeSelect)
+    EVT_BUTTON(ID_HOLIDELETEBUTTON, HolidayViewDlg::holiDeleteButtonClick)
+    EVT_BUTTON(ID_HOLICLOSEBUTTON, HolidayViewDlg::holiCloseButtonClick)
+    EVT_BUTTON(ID_HOLIADDDATEBUTTON, HolidayViewDlg::holiAddDateButtonClick)
+wxEND_EVENT_TABLE()
+
+HolidayViewDlg::HolidayViewDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                               const wxSize& size, long style)
+    : wxDialog(parent, id, title, position, size, style)
+{
+    CreateGUIControls();
+    rowCount = 0;
+    holiAddDate->SetValue(wxDateTime::Now());
+    refreshHolidayList();
+
+    wxGrid* grid = holiHoliListGrid;
+    grid->SetColLabelValue(0, "Name");
+    grid->SetColLabelValue(1, "Date (mm-dd)");
+    grid->EnableEditing(false);
+    grid->SetDefaultColSize(60, true);
+    grid->SetDefaultRowSize(25, true);
+    grid->SetRowLabelSize(25);
+    grid->SetColLabelSize(50);
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    // The table keeps the size it was made with inside its panel and scrolls when the list is longer.
+    const wxSize listSize = grid->GetSize();
+    grid->SetSize(listSize);
+    grid->SetMinSize(listSize);
+    grid->SetMaxSize(listSize);
+    grid->AutoSizeColumns(false);
+    grid->AutoSizeRows(true);
+    grid->AdjustScrollbars();
+}
+
+HolidayViewDlg::~HolidayViewDlg() = default;
+
+void HolidayViewDlg::CreateGUIControls()
+{
+    SetTitle("View Holidays");
+    SetIcon(wxNullIcon);
+    SetSize(8, 8, 371, 375);
+    Center();
+
+    holiAddDate = new wxDatePickerCtrl(this, ID_HOLIADDDATE, wxDateTime::Today(), wxPoint(100, 50), wxSize(145, 21),
+                                       wxDP_DROPDOWN, wxDefaultValidator, "holiAddDate");
+    holiDateLabel = new wxStaticText(this, ID_HOLIDATELABEL, "Holiday Date:", wxPoint(25, 50), wxSize(68, 17),
+                                     wxALIGN_RIGHT, "holiDateLabel");
+    holiAddDateButton = new wxButton(this, ID_HOLIADDDATEBUTTON, "Add Date", wxPoint(261, 50), wxSize(75, 21), 0,
+                                     wxDefaultValidator, "holiAddDateButton");
+    holiListBox = new wxStaticBox(this, ID_HOLILISTBOX, "View Holidays", wxPoint(15, 79), wxSize(343, 229));
+    holiNameLabel = new wxStaticText(this, ID_HOLINAMELABEL, "Hoilday Name:", wxPoint(20, 15), wxSize(73, 17),
+                                     wxALIGN_RIGHT, "holiNameLabel");
+    holiNameField = new wxTextCtrl(this, ID_HOLINAMEFIELD, "", wxPoint(100, 15), wxSize(121, 21), 0,
+                                   wxDefaultValidator, "holiNameField");
+    holiCloseButton = new wxButton(this, ID_HOLICLOSEBUTTON, "Close", wxPoint(266, 313), wxSize(75, 25), 0,
+                                   wxDefaultValidator, "holiCloseButton");
+    holiDeleteButton = new wxButton(this, ID_HOLIDELETEBUTTON, "Delete", wxPoint(16, 313), wxSize(75, 25), 0,
+                                    wxDefaultValidator, "holiDeleteButton");
+    holiGridPanel = new wxPanel(this, ID_HOLIGRIDPANEL, wxPoint(28, 96), wxSize(315, 198),
+                                wxNO_BORDER | wxTAB_TRAVERSAL);
+    holiHoliListGrid = new wxGrid(holiGridPanel, ID_HOLIHOLILISTGRID, wxPoint(3, 6), wxSize(300, 188),
+                                  wxWANTS_CHARS, "holiHoliListGrid");
+    holiHoliListGrid->SetDefaultColSize(50);
+    holiHoliListGrid->SetDefaultRowSize(25);
+    holiHoliListGrid->SetRowLabelSize(50);
+    holiHoliListGrid->SetColLabelSize(25);
+    holiHoliListGrid->CreateGrid(1, 2, wxGrid::wxGridSelectCells);
+    holiUpdateButton = new wxButton(this, ID_HOLIUPDATEBUTTON, "Update", wxPoint(98, 313), wxSize(75, 25), 0,
+                                    wxDefaultValidator, "holiUpdateButton");
+}
+
+wxString HolidayViewDlg::pickedDay() const
+{
+    return holiAddDate->GetValue().FormatISODate().Mid(5, 5);
+}
+
+void HolidayViewDlg::showError(const wxString& text)
+{
+    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
+}
+
+void HolidayViewDlg::refreshHolidayList()
+{
+    SQLiteDB db(storeFileName);
+    db.getHolidayDates();
+
+    wxGrid* grid = holiHoliListGrid;
+    grid->BeginBatch();
+    grid->ClearGrid();
+    if (rowCount > 0)
+        grid->DeleteRows(0, grid->GetNumberRows() - 1);
+    rowCount = 0;
+    if (!db.results.empty()) {
+        rowCount = static_cast<int>(db.results.size() / 3);
+        grid->AppendRows(rowCount - 1);
+    }
+    for (int i = 0; i < rowCount; ++i) {
+        grid->SetCellValue(i, 0, fromStore(db.results[3 * i + 1]));
+        grid->SetCellValue(i, 1, fromStore(db.results[3 * i + 2]));
+    }
+    grid->EndBatch();
+}
+
+void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    const std::string name = toStore(holiNameField->GetValue());
+    const std::string date = toStore(pickedDay());
+    const std::string what = holidayText(name, date) + " was not added";
+
+    db.getHolidayDates();
+    const size_t before = db.results.size();
+    if (db.resultCode != SQLITE_OK) {
+        showError(fromStore(admintext::notDoneMessage(what, db.resultCode)));
+        refreshHolidayList();
+        return;
+    }
+    db.insertHolidayDate(name, date);
+    const int inserted = db.resultCode;
+    db.getHolidayDates();
+    // A refused pair is a duplicate; any other failure is the store's, and said as such.
+    if ((inserted & 0xff) == SQLITE_CONSTRAINT
+        || (inserted == SQLITE_OK && db.resultCode == SQLITE_OK && db.results.size() == before))
+        wxMessageBox("Duplicate holiday. Please check the holiday name/date.", "Error", wxOK | wxICON_ERROR, this);
+    else if (inserted != SQLITE_OK)
+        showError(fromStore(admintext::notDoneMessage(what, inserted)));
+    refreshHolidayList();
+}
+
+void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    const std::string newDate = toStore(pickedDay());
+    const std::string newName = toStore(holiNameField->GetValue());
+    const int row = holiHoliListGrid->GetGridCursorRow();
+    const std::string oldName = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 0));
+    const std::string oldDate = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 1));
+
+    db.updateHolidayDate(oldName, oldDate, newName, newDate);
+    if (db.resultCode != SQLITE_OK) {
+        const std::string why = (db.resultCode & 0xff) == SQLITE_CONSTRAINT
+                                    ? "the holiday list already has \"" + newName + "\" on " + newDate + "."
+                                    : admintext::storeFailureReason(db.resultCode) + ".";
+        showError(fromStore(holidayText(oldName, oldDate) + " was not changed: " + why));
+    }
+    refreshHolidayList();
+}
+
+void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    const int row = holiHoliListGrid->GetGridCursorRow();
+    const std::string name = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 0));
+    const std::string date = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 1));
+
+    db.deleteHolidayDate(date, name);
+    if (db.resultCode != SQLITE_OK)
+        showError(fromStore(admintext::notDoneMessage(holidayText(name, date) + " was not deleted", db.resultCode)));
+    refreshHolidayList();
+}
+
+void HolidayViewDlg::holiHoliListGridRangeSelect(wxGridRangeSelectEvent& event)
+{
+    // No row stays highlighted: the cell cursor alone marks the row Update and Delete act on.
+    if (event.Selecting())
+        holiHoliListGrid->ClearSelection();
+    event.Skip();
+}
+
+void HolidayViewDlg::holiCloseButtonClick(wxCommandEvent&)
+{
+    Close();
+}
