@@ -8,17 +8,6 @@ namespace store {
 
 namespace {
 
-/// Resets a statement when it goes out of scope, so no read or write stays open between statements.
-struct ResetGuard
-{
-    sqlite3_stmt* stmt;
-    ~ResetGuard()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
 /// Every connection opens the store's WAL with "create" and then syncs the folder after its first
 /// write, although only a WAL that was really created needs that: one fsync too many per write.
 /// This file system layer opens a WAL that already exists without "create", so its entry is not
@@ -70,8 +59,8 @@ Connection::Connection(const std::string& fileName)
 
 Connection::~Connection()
 {
-    for (auto& [sql, stmt] : prepared_)
-        sqlite3_finalize(stmt);
+    for (auto& [sql, prepared] : prepared_)
+        sqlite3_finalize(prepared.stmt);
     // Closes even after a failed open, which still hands back a handle.
     sqlite3_close_v2(db_);
 }
@@ -95,44 +84,19 @@ bool Connection::checkOpen(int& resultCode) const
 int Connection::run(const std::string& sql, const std::vector<std::string>& params,
                     std::vector<std::string>* rows)
 {
-    if (!isOpen())
-        return openCode_;
-
-    // A statement run again on this connection (one per item of a list) is prepared only once.
-    auto found = prepared_.find(sql);
-    if (found == prepared_.end()) {
-        sqlite3_stmt* stmt = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
-        if (rc != SQLITE_OK)
-            return rc;
-        if (stmt == nullptr) // only white space or a comment
-            return SQLITE_OK;
-        found = prepared_.emplace(sql, stmt).first;
-    }
-    ResetGuard guard{found->second};
-    int rc = SQLITE_OK;
-
-    const int paramCount = sqlite3_bind_parameter_count(guard.stmt);
-    for (int i = 0; i < paramCount && i < static_cast<int>(params.size()); ++i) {
-        const std::string& value = params[i];
-        rc = sqlite3_bind_text(guard.stmt, i + 1, value.data(), static_cast<int>(value.size()),
-                               SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK)
-            return rc;
-    }
+    Statement statement(*this, sql);
+    for (size_t i = 0; i < params.size(); ++i)
+        statement.bind(static_cast<int>(i) + 1, params[i]);
 
     // Every row is collected before anything is handed back, so a failure half way leaves nothing.
     std::vector<std::string> collected;
-    const int columns = sqlite3_column_count(guard.stmt);
-    while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.stmt, c));
-            const int size = sqlite3_column_bytes(guard.stmt, c);
-            collected.emplace_back(text != nullptr ? std::string(text, size) : std::string());
-        }
+    const int columns = statement.columnCount();
+    while (statement.step()) {
+        for (int c = 0; c < columns; ++c)
+            collected.emplace_back(statement.text(c));
     }
-    if (rc != SQLITE_DONE)
-        return rc;
+    if (statement.code() != SQLITE_OK)
+        return statement.code();
 
     if (rows != nullptr)
         rows->insert(rows->end(), std::make_move_iterator(collected.begin()),
@@ -145,6 +109,78 @@ int Connection::runScript(const std::string& sql)
     if (!isOpen())
         return openCode_;
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+Statement::Statement(Connection& connection, const std::string& sql)
+{
+    if (!connection.isOpen()) {
+        code_ = connection.openCode();
+        return;
+    }
+    auto found = connection.prepared_.find(sql);
+    // The cached statement is taken while a statement of the same text is still being stepped.
+    if (found != connection.prepared_.end() && !found->second.inUse) {
+        cached_ = &found->second;
+        cached_->inUse = true;
+        stmt_ = cached_->stmt;
+        return;
+    }
+    code_ = sqlite3_prepare_v2(connection.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (code_ != SQLITE_OK || stmt_ == nullptr) // a failure, or only white space or a comment
+        return;
+    if (found == connection.prepared_.end()) {
+        cached_ = &connection.prepared_.emplace(sql, Connection::Prepared{stmt_, true}).first->second;
+    }
+}
+
+Statement::~Statement()
+{
+    if (stmt_ == nullptr)
+        return;
+    if (cached_ == nullptr) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // No read or write stays open between statements, and no value waits for the next use.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    cached_->inUse = false;
+}
+
+void Statement::bind(int index, const std::string& value)
+{
+    if (code_ != SQLITE_OK || stmt_ == nullptr || index > sqlite3_bind_parameter_count(stmt_))
+        return;
+    code_ = sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+}
+
+bool Statement::step()
+{
+    if (code_ != SQLITE_OK || stmt_ == nullptr)
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        code_ = rc;
+    return false;
+}
+
+void Statement::reset()
+{
+    if (code_ == SQLITE_OK && stmt_ != nullptr)
+        sqlite3_reset(stmt_);
+}
+
+int Statement::columnCount() const
+{
+    return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0;
+}
+
+std::string_view Statement::text(int column) const
+{
+    const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
 }
 
 IdleConnection::IdleConnection(const std::string& fileName)
@@ -164,8 +200,9 @@ IdleConnection::~IdleConnection()
     sqlite3_close_v2(db_);
 }
 
-Transaction::Transaction(Connection& connection)
-    : connection_(connection), beginCode_(connection.run("BEGIN IMMEDIATE")), active_(beginCode_ == SQLITE_OK)
+Transaction::Transaction(Connection& connection, Kind kind)
+    : connection_(connection), beginCode_(connection.run(kind == Kind::write ? "BEGIN IMMEDIATE" : "BEGIN")),
+      active_(beginCode_ == SQLITE_OK)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,9 +42,47 @@ public:
     int runScript(const std::string& sql);
 
 private:
+    friend class Statement;
+
+    struct Prepared
+    {
+        sqlite3_stmt* stmt;
+        bool inUse;
+    };
+
     sqlite3* db_ = nullptr;
     int openCode_ = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> prepared_;
+    std::unordered_map<std::string, Prepared> prepared_;
+};
+
+/// One statement on a connection, stepped row by row with its cells read in place. A statement run
+/// again on the same connection is prepared only once; going out of scope resets it and drops its values.
+/// The first failure (prepare, bind or step) is kept in code() and makes every later call a no-op.
+class Statement
+{
+public:
+    Statement(Connection& connection, const std::string& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int code() const { return code_; }
+
+    /// Binds a text value to the placeholder of that number (from 1).
+    void bind(int index, const std::string& value);
+    /// True while there is a row.
+    bool step();
+    /// Starts the statement again from its first row, keeping its values.
+    void reset();
+
+    int columnCount() const;
+    /// A cell of the current row, valid until the next step; NULL as empty text.
+    std::string_view text(int column) const;
+
+private:
+    Connection::Prepared* cached_ = nullptr; // null when the statement is this object's own
+    sqlite3_stmt* stmt_ = nullptr;
+    int code_ = 0;
 };
 
 /// Keeps the store open and idle for a program's whole life. Closing the last connection to a WAL
@@ -64,11 +103,17 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-/// BEGIN IMMEDIATE on construction; rolls back in the destructor unless committed.
+/// Begins on construction; rolls back in the destructor unless committed.
 class Transaction
 {
 public:
-    explicit Transaction(Connection& connection);
+    enum class Kind
+    {
+        write, // BEGIN IMMEDIATE: takes the write lock at once, so a busy store is met before any work
+        read   // BEGIN: every statement reads the same snapshot
+    };
+
+    explicit Transaction(Connection& connection, Kind kind = Kind::write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

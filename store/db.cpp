@@ -283,13 +283,14 @@ int insertHolidayRow(store::Connection& connection, const std::string& name, con
 
 }
 
-int SQLiteDB::inOneTransaction(const std::function<int(store::Connection&)>& work)
+int SQLiteDB::inOneTransaction(const std::function<int(store::Connection&)>& work, bool readOnly)
 {
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
         return resultCode;
 
-    store::Transaction transaction(connection);
+    store::Transaction transaction(connection, readOnly ? store::Transaction::Kind::read
+                                                        : store::Transaction::Kind::write);
     resultCode = transaction.beginCode();
     if (resultCode == 0)
         resultCode = work(connection);

@@ -100,8 +100,9 @@ public:
 
 private:
     void setOpenRecord(const std::vector<std::string>& row);
-    /// Runs work inside BEGIN IMMEDIATE ... COMMIT on one connection; any failure rolls back all of it.
-    int inOneTransaction(const std::function<int(store::Connection&)>& work);
+    /// Opens the store and runs work inside one transaction on that connection (BEGIN IMMEDIATE for
+    /// writes); any failure rolls back all of it. resultCode gets the open, begin, work or commit failure.
+    int inOneTransaction(const std::function<int(store::Connection&)>& work, bool readOnly = false);
     /// One transaction with a savepoint per item; fills refused with the label of every item not kept.
     void eachInOneTransaction(size_t count, const std::function<std::string(size_t)>& label,
                               const std::function<int(store::Connection&, size_t)>& item);

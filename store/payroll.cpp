@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -18,77 +17,6 @@ namespace {
 using payroll::Exact;
 
 const char* const allEmployees = "All Employees";
-
-/// A prepared statement that finalises itself; cells are read in place, without copies.
-class Query
-{
-public:
-    Query(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Query() { sqlite3_finalize(stmt_); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    int code() const { return code_; }
-
-    void bind(int index, const std::string& value)
-    {
-        if (code_ == SQLITE_OK)
-            code_ = sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
-                                      SQLITE_TRANSIENT);
-    }
-
-    /// True while there is a row; a failure is kept in code().
-    bool step()
-    {
-        if (code_ != SQLITE_OK)
-            return false;
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            code_ = rc;
-        return false;
-    }
-
-    void reset()
-    {
-        if (code_ == SQLITE_OK)
-            sqlite3_reset(stmt_);
-    }
-
-    std::string_view text(int column) const
-    {
-        const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int code_ = SQLITE_OK;
-};
-
-/// Ends the read transaction however the run leaves; nothing was written, so nothing is kept.
-class ReadSnapshot
-{
-public:
-    explicit ReadSnapshot(store::Connection& connection) : connection_(connection)
-    {
-        code_ = connection_.run("BEGIN");
-    }
-    ~ReadSnapshot()
-    {
-        if (code_ == SQLITE_OK)
-            connection_.run("ROLLBACK");
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-    int code() const { return code_; }
-
-private:
-    store::Connection& connection_;
-    int code_;
-};
 
 struct Employee
 {
@@ -120,21 +48,21 @@ struct Population
 class Ledger
 {
 public:
-    Ledger(sqlite3* db, const Population& population, const std::string& fromDate, const std::string& toDate,
+    Ledger(const Population& population, const std::string& fromDate, const std::string& toDate,
            bool withHolidays)
-        : db_(db), population_(population), fromDate_(fromDate), toDate_(toDate), withHolidays_(withHolidays)
+        : population_(population), fromDate_(fromDate), toDate_(toDate), withHolidays_(withHolidays)
     {
     }
 
     /// Reads everything; returns the engine's code of the first failed statement.
-    int read()
+    int read(store::Connection& connection)
     {
-        if (int rc = readStaff(); rc != SQLITE_OK)
+        if (int rc = readStaff(connection); rc != SQLITE_OK)
             return rc;
         if (employees_.empty())
             return SQLITE_OK;
         if (withHolidays_)
-            readHolidays();
+            readHolidays(connection);
 
         // Records begun inside the range give the hours; holidays are counted from the same records.
         static const char* const inRange =
@@ -144,7 +72,8 @@ public:
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
             " where id = ?3 and date_in >= ?1 and date_in <= ?2 and date_out <> ''";
         const bool perEmployee = !population_.everybody();
-        if (int rc = readRecords(inRange, inRangeOf, fromDate_, toDate_, true, perEmployee); rc != SQLITE_OK)
+        const int rc = readRecords(connection, inRange, inRangeOf, fromDate_, toDate_, true, perEmployee);
+        if (rc != SQLITE_OK)
             return rc;
 
         // A record begun before the range still earns the holidays of the range it overlaps. For all but
@@ -158,20 +87,21 @@ public:
         static const char* const earlierOf =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
             " where id = ?3 and date_out >= ?1 and +date_in < ?2";
-        return readRecords(earlier, earlierOf, firstHoliday_, fromDate_, false, population_.empId != nullptr);
+        return readRecords(connection, earlier, earlierOf, firstHoliday_, fromDate_, false,
+                           population_.empId != nullptr);
     }
 
     const std::map<std::string, Employee>& employees() const { return employees_; }
 
 private:
-    int readStaff()
+    int readStaff(store::Connection& connection)
     {
         const char* sql = "select id, name, dept from staff";
         if (population_.empId != nullptr)
             sql = "select id, name, dept from staff where id = ?1";
         else if (population_.dept != nullptr)
             sql = "select id, name, dept from staff where dept = ?1";
-        Query query(db_, sql);
+        store::Statement query(connection, sql);
         if (population_.empId != nullptr)
             query.bind(1, *population_.empId);
         else if (population_.dept != nullptr)
@@ -187,9 +117,9 @@ private:
     }
 
     /// A failed holiday query counts as no holidays at all.
-    void readHolidays()
+    void readHolidays(store::Connection& connection)
     {
-        Query query(db_, "select date1 from holi");
+        store::Statement query(connection, "select date1 from holi");
         std::vector<std::string> monthDays;
         while (query.step())
             monthDays.emplace_back(query.text(0));
@@ -201,11 +131,11 @@ private:
     }
 
     /// Either one query over every employee's records, or one per employee of the population.
-    int readRecords(const char* everybodySql, const char* oneSql, const std::string& first,
-                    const std::string& second, bool inRange, bool perEmployee)
+    int readRecords(store::Connection& connection, const char* everybodySql, const char* oneSql,
+                    const std::string& first, const std::string& second, bool inRange, bool perEmployee)
     {
         if (!perEmployee) {
-            Query query(db_, everybodySql);
+            store::Statement query(connection, everybodySql);
             query.bind(1, first);
             query.bind(2, second);
             std::string id;
@@ -218,7 +148,7 @@ private:
             return query.code();
         }
 
-        Query query(db_, oneSql);
+        store::Statement query(connection, oneSql);
         query.bind(1, first);
         query.bind(2, second);
         for (auto& [id, e] : employees_) {
@@ -232,7 +162,7 @@ private:
         return query.code();
     }
 
-    void add(Employee& e, const Query& query, bool inRange)
+    void add(Employee& e, const store::Statement& query, bool inRange)
     {
         // A record whose dates or times are not real ones cannot be measured and counts nowhere.
         const auto start = payroll::parseMoment(query.text(1), query.text(2));
@@ -247,7 +177,6 @@ private:
             e.holidaySeconds = checkedAdd(e.holidaySeconds, payroll::holidaySeconds(*start, *end, holidays_));
     }
 
-    sqlite3* db_;
     const Population& population_;
     const std::string& fromDate_;
     const std::string& toDate_;
@@ -340,19 +269,10 @@ void SQLiteDB::runPayroll(const std::string* empId, const std::string& fromDate,
         if (empId == nullptr && calPayDept != allEmployees)
             population.dept = &calPayDept;
 
-        store::Connection connection(dbName);
-        if (!connection.checkOpen(resultCode))
+        Ledger ledger(population, fromDate, toDate, calPayOTHoli);
+        inOneTransaction([&](store::Connection& connection) { return ledger.read(connection); }, true);
+        if (resultCode != SQLITE_OK)
             return;
-
-        Ledger ledger(connection.handle(), population, fromDate, toDate, calPayOTHoli);
-        {
-            ReadSnapshot snapshot(connection);
-            resultCode = snapshot.code();
-            if (resultCode == SQLITE_OK)
-                resultCode = ledger.read();
-            if (resultCode != SQLITE_OK)
-                return;
-        }
 
         std::vector<std::string> cells;
         for (const auto& [id, e] : ledger.employees()) {

@@ -1,3 +1,4 @@
+#include "connection.h"
 #include "db.h"
 #include "temp_store.h"
 
@@ -143,6 +144,128 @@ TEST(Construction, StartsEmpty)
     EXPECT_TRUE(db.results.empty());
     EXPECT_TRUE(db.dateIn.empty() && db.timeIn.empty() && db.dateOut.empty() && db.timeOut.empty());
     EXPECT_FALSE(std::filesystem::exists("staff.db")) << "construction opens nothing";
+}
+
+// ---------------------------------------------------------------- statement and transaction guards
+
+using GuardTest = StoreTest;
+
+std::vector<std::string> stepAll(store::Statement& statement)
+{
+    std::vector<std::string> cells;
+    while (statement.step())
+        cells.emplace_back(statement.text(0));
+    return cells;
+}
+
+TEST_F(GuardTest, TwoStatementsOfTheSameTextStepIndependently)
+{
+    for (const char* id : {"A", "B", "C"})
+        addEmployee(id, id, "Shop");
+    store::Connection connection("staff.db");
+    const std::string everyone = "select id from staff order by id";
+    store::Statement outer(connection, everyone);
+    ASSERT_TRUE(outer.step());
+    EXPECT_EQ(outer.text(0), "A");
+    {
+        // The same text while the first is half way: it must not take over the first one's place.
+        store::Statement inner(connection, everyone);
+        EXPECT_EQ(stepAll(inner), (std::vector<std::string>{"A", "B", "C"}));
+        std::vector<std::string> viaRun;
+        EXPECT_EQ(connection.run(everyone, {}, &viaRun), 0);
+        EXPECT_EQ(viaRun, (std::vector<std::string>{"A", "B", "C"}));
+    }
+    EXPECT_EQ(stepAll(outer), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(outer.code(), 0);
+}
+
+TEST_F(GuardTest, AStatementLeftHalfWayStartsAfreshWithoutItsValues)
+{
+    for (const char* id : {"A", "B"})
+        addEmployee(id, id, "Shop");
+    store::Connection connection("staff.db");
+    const std::string byId = "select id from staff where id >= ?1 or ?1 is null order by id";
+    {
+        store::Statement first(connection, byId);
+        first.bind(1, "B");
+        ASSERT_TRUE(first.step());
+    }
+    std::vector<std::string> rows;
+    EXPECT_EQ(connection.run(byId, {}, &rows), 0);
+    EXPECT_EQ(rows, (std::vector<std::string>{"A", "B"})) << "the earlier value or place leaked into this run";
+
+    // A statement left half way keeps no read open: the next one sees what another program wrote since.
+    {
+        store::Statement half(connection, "select id from staff");
+        ASSERT_TRUE(half.step());
+    }
+    store::Connection other("staff.db");
+    ASSERT_EQ(other.run("insert into staff values ('C', 'C', 'Shop')"), 0);
+    rows.clear();
+    EXPECT_EQ(connection.run("select count(*) from staff", {}, &rows), 0);
+    EXPECT_EQ(rows, std::vector<std::string>{"3"});
+}
+
+TEST_F(GuardTest, FailuresAreKeptAndStopTheStatement)
+{
+    store::Connection connection("staff.db");
+    struct Case
+    {
+        const char* what;
+        std::string sql;
+        int code;
+    };
+    const Case cases[] = {
+        {"no such table", "select * from nowhere", SQLITE_ERROR},
+        {"not SQL", "selec 1", SQLITE_ERROR},
+        {"refused by a constraint", "insert into staff values ('A', 'x', 'y'), ('A', 'x', 'y')", SQLITE_CONSTRAINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store::Statement statement(connection, c.sql);
+        statement.bind(1, "ignored");
+        while (statement.step()) {
+        }
+        EXPECT_EQ(statement.code(), c.code);
+        EXPECT_FALSE(statement.step());
+    }
+
+    store::Connection missing("no/such/folder/staff.db");
+    store::Statement statement(missing, "select 1");
+    EXPECT_NE(statement.code(), 0);
+    EXPECT_EQ(statement.code(), missing.openCode());
+    EXPECT_FALSE(statement.step());
+}
+
+TEST_F(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
+{
+    store::Connection reader("staff.db");
+    store::Connection writer("staff.db");
+    const auto staffCount = [&] {
+        std::vector<std::string> rows;
+        reader.run("select count(*) from staff", {}, &rows);
+        return rows.at(0);
+    };
+    {
+        store::Transaction snapshot(reader, store::Transaction::Kind::read);
+        ASSERT_EQ(snapshot.beginCode(), 0);
+        EXPECT_EQ(staffCount(), "0");
+        EXPECT_EQ(writer.run("insert into staff values ('A', 'A', 'Shop')"), 0);
+        EXPECT_EQ(staffCount(), "0") << "a read transaction must keep its snapshot";
+    }
+    EXPECT_EQ(staffCount(), "1");
+
+    {
+        store::Transaction write(writer);
+        ASSERT_EQ(write.beginCode(), 0);
+        EXPECT_EQ(writer.run("insert into staff values ('B', 'B', 'Shop')"), 0);
+        // The write lock is taken at the start: a second writer is turned away at once, not half way.
+        store::Connection third("staff.db");
+        sqlite3_busy_timeout(third.handle(), 0);
+        store::Transaction refused(third);
+        EXPECT_EQ(refused.beginCode(), SQLITE_BUSY);
+    }
+    EXPECT_EQ(staffCount(), "1") << "a write transaction not committed leaves nothing";
 }
 
 // ---------------------------------------------------------------- staff look-up
