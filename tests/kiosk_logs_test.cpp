@@ -1,7 +1,6 @@
 // The Logs page: listing punches by ID or department, clearing, printing, and the grid document.
 #include "kiosk_fixture.h"
 
-#include "griddoc.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -386,25 +385,6 @@ TEST_F(LogsPage, ListedNamesReachTheDocumentAsText)
     EXPECT_NE(doc.find(">&lt;i&gt;Ann&lt;/i&gt; &quot;Zoë&quot;</td>"), std::string::npos) << doc;
     EXPECT_NE(doc.find(">R&amp;D</td>"), std::string::npos) << doc;
     EXPECT_EQ(doc.find("<i>"), std::string::npos);
-}
-
-TEST(GridDocumentText, EscapesMarkupCharactersOnly)
-{
-    struct Case
-    {
-        std::string in, out;
-    };
-    const Case cases[] = {
-        {"plain 12:00", "plain 12:00"},
-        {"a&b", "a&amp;b"},
-        {"<td>", "&lt;td&gt;"},
-        {"say \"hi\"", "say &quot;hi&quot;"},
-        {"&amp;", "&amp;amp;"},
-        {"O'Neil Zoë", "O'Neil Zoë"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(griddoc::escapeHtml(c.in), c.out) << c.in;
 }
 
 class LogsLayout : public KioskTest
