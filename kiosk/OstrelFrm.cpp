@@ -5,7 +5,7 @@
 #include "kioskabout.h"
 #include "chmhelp.h"
 #include "db.h"
-#include "griddoc.h"
+#include "gridhtml.h"
 #include "sysPolicyDlg.h"
 
 #include <wx/button.h>
@@ -576,16 +576,7 @@ void OstrelFrm::logsClearButtonClick(wxCommandEvent&)
 
 bool OstrelFrm::BuildHTML(wxString& html, wxGrid* grid)
 {
-    std::vector<std::string> labels;
-    for (int c = 0; c < grid->GetNumberCols(); ++c)
-        labels.push_back(toStore(grid->GetColLabelValue(c)));
-
-    std::vector<std::vector<std::string>> rows(grid->GetNumberRows());
-    for (int r = 0; r < grid->GetNumberRows(); ++r)
-        for (int c = 0; c < grid->GetNumberCols(); ++c)
-            rows[r].push_back(toStore(grid->GetCellValue(r, c)));
-
-    html = fromStore(griddoc::buildDocument(labels, rows));
+    html = gridDocument(*grid);
     return true;
 }
 
