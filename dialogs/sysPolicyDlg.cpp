@@ -1,6 +1,7 @@
 #include "sysPolicyDlg.h"
 
 #include "db.h"
+#include "policylevels.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -64,7 +65,8 @@ sysPolicyDlg::~sysPolicyDlg() = default;
 
 void sysPolicyDlg::CreateGUIControls()
 {
-    syspolLevelSlider = new wxSlider(this, ID_SYSPOLLEVELSLIDER, 1, 1, 8, wxPoint(21, 38), wxSize(45, 222),
+    syspolLevelSlider = new wxSlider(this, ID_SYSPOLLEVELSLIDER, lowestPolicyLevel, lowestPolicyLevel,
+                                     highestPolicyLevel, wxPoint(21, 38), wxSize(45, 222),
                                      wxSL_VERTICAL | wxSL_AUTOTICKS | wxSL_LABELS | wxSL_SELRANGE,
                                      wxDefaultValidator, "syspolLevelSlider");
     syspolLevelLabel = new wxStaticText(this, ID_SYSPOLLEVELLABEL, "Policy Level", wxPoint(15, 13), wxSize(61, 17),
@@ -87,26 +89,8 @@ void sysPolicyDlg::CreateGUIControls()
 
 wxString sysPolicyDlg::stringSelect(int level)
 {
-    switch (level) {
-    case 1:
-        return "All system policy disabled.";
-    case 2:
-        return "Desktop disabled.";
-    case 3:
-        return "Taskbar, System shortcut keys disabled.";
-    case 4:
-        return "Taskmanager disabled.";
-    case 5:
-        return "Desktop, System shortcut keys disabled.";
-    case 6:
-        return "Desktop, Taskmanager disabled.";
-    case 7:
-        return "Taskbar, System shortcut keys, Taskmanager disabled.";
-    case 8:
-        return "Desktop, Taskbar, System shortcut keys, Taskmanager disabled.";
-    default:
-        return wxString();
-    }
+    const PolicyLevel* entry = policyLevel(level);
+    return entry != nullptr ? wxString(entry->description) : wxString();
 }
 
 void sysPolicyDlg::showLevelPicture(int level)

@@ -1,6 +1,7 @@
 #include "osctrl.h"
 
 #include "db.h"
+#include "policylevels.h"
 
 #include <wx/app.h>
 
@@ -80,22 +81,6 @@ bool blocksKey(const desktop_shell::KeyEvent& event)
 
 }
 
-std::optional<PolicySwitches> policySwitches(int level)
-{
-    //                                        taskbar desktop taskManager
-    static const PolicySwitches levels[8] = {{true, true, true},
-                                             {true, false, true},
-                                             {false, true, true},
-                                             {true, true, false},
-                                             {false, false, true},
-                                             {true, false, false},
-                                             {false, true, false},
-                                             {false, false, false}};
-    if (level < 1 || level > 8)
-        return std::nullopt;
-    return levels[level - 1];
-}
-
 LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == keyEventCode && blocksKey(desktop_shell::keyEventOf(lParam)))
@@ -122,8 +107,8 @@ wxThread::ExitCode OSControls::Entry()
 
 void OSControls::runPolicy()
 {
-    const auto switches = policySwitches(policyStore->getSysPolicyLevel());
-    if (!switches)
+    const PolicyLevel* switches = policyLevel(policyStore->getSysPolicyLevel());
+    if (switches == nullptr)
         return;
     enableTaskbar(switches->taskbar);
     enableDesktop(switches->desktop);

@@ -3,22 +3,10 @@
 #include <wx/thread.h>
 
 #include <memory>
-#include <optional>
 
 #include "desktop_shell.h"
 
 class SQLiteDB;
-
-/// What one policy level switches on (true) or off.
-struct PolicySwitches
-{
-    bool taskbar;       // off: hidden, disabled, and the system shortcut keys blocked
-    bool desktop;
-    bool taskManager;   // off: hidden and disabled
-};
-
-/// The switches of a stored level 1 to 8; no value for anything else, which changes nothing.
-std::optional<PolicySwitches> policySwitches(int level);
 
 /// The installed low-level keyboard hook, or nullptr. Only the window thread changes it.
 extern desktop_shell::HookHandle keyboardHook;

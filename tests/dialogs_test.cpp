@@ -1,7 +1,9 @@
-// The policy dialog, the About dialog and the administrator password prompt, on real windows over a
-// real store in a temporary folder.
+// The policy dialog, the About dialog, the administrator password prompt and the grid document, on real
+// windows over a real store in a temporary folder.
 #include "aboutDlg.h"
 #include "adminpass.h"
+#include "gridhtml.h"
+#include "policylevels.h"
 #include "db.h"
 #include "sysPolicyDlg.h"
 
@@ -11,6 +13,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
@@ -32,16 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDescriptions[] = {
-    "All system policy disabled.",
-    "Desktop disabled.",
-    "Taskbar, System shortcut keys disabled.",
-    "Taskmanager disabled.",
-    "Desktop, System shortcut keys disabled.",
-    "Desktop, Taskmanager disabled.",
-    "Taskbar, System shortcut keys, Taskmanager disabled.",
-    "Desktop, Taskbar, System shortcut keys, Taskmanager disabled.",
-};
+// The texts themselves are pinned by the plain policy-level tests; the dialog must show the table's.
+std::string description(int level)
+{
+    return policyLevel(level)->description;
+}
 
 std::string storedLevel()
 {
@@ -132,14 +130,6 @@ protected:
     wxWeakRef<sysPolicyDlg> dlg_;
 };
 
-TEST(PolicyDescriptions, EveryLevelHasItsTextAndAnythingElseNone)
-{
-    for (int level = 1; level <= 8; ++level)
-        EXPECT_EQ(sysPolicyDlg::stringSelect(level), kDescriptions[level - 1]) << "level " << level;
-    for (int level : {0, 9, -1, 100})
-        EXPECT_EQ(sysPolicyDlg::stringSelect(level), "") << "level " << level;
-}
-
 TEST_F(PolicyDialogTest, ControlsSitWhereTheyBelong)
 {
     copyLevelPictures();
@@ -195,7 +185,7 @@ TEST_F(PolicyDialogTest, OpensOnTheStoredLevelWithItsTextAndPicture)
         storeLevel(std::to_string(level));
         sysPolicyDlg* dlg = open();
         EXPECT_EQ(dlg->syspolLevelSlider->GetValue(), level);
-        EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), kDescriptions[level - 1]);
+        EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), description(level));
         EXPECT_TRUE(showsPicture(dlg, level));
         dlg->Destroy();
         ASSERT_TRUE(closed());
@@ -258,7 +248,7 @@ TEST_F(PolicyDialogTest, SliderMovesChangePictureAndTextButStoreNothing)
         SCOPED_TRACE(c.value);
         wxWeakRef<MyCanvas> previous = dlg->canvas;
         moveSlider(dlg, c.value, c.type);
-        EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), kDescriptions[c.value - 1]);
+        EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), description(c.value));
         EXPECT_TRUE(showsPicture(dlg, c.value));
         EXPECT_FALSE(previous) << "the replaced picture must be released";
         EXPECT_EQ(storedLevel(), "1");
@@ -336,13 +326,13 @@ TEST_F(PolicyDialogTest, WorksWithoutPictureFiles)
     EXPECT_EQ(dlg->canvas, nullptr);
     EXPECT_EQ(dlg->syspolPicturePanel->GetChildren().size(), 0u);
     EXPECT_EQ(dlg->syspolLevelSlider->GetValue(), 5);
-    EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), kDescriptions[4]);
+    EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), description(5));
     // The toolkit's image loader says which file it could not read.
     EXPECT_THAT(log.texts(wxLOG_Error), ::testing::Contains(::testing::HasSubstr("level5")));
 
     moveSlider(dlg, 7);
     EXPECT_EQ(dlg->canvas, nullptr);
-    EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), kDescriptions[6]);
+    EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), description(7));
 
     click(dlg->syspolOKButton);
     EXPECT_TRUE(closed());
@@ -361,7 +351,7 @@ TEST_F(PolicyDialogTest, UnreadablePictureKeepsThePreviousOne)
 
     moveSlider(dlg, 3);
     EXPECT_TRUE(showsPicture(dlg, 2));
-    EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), kDescriptions[2]);
+    EXPECT_EQ(dlg->syspolDescLabel->GetLabel(), description(3));
     EXPECT_FALSE(log.texts(wxLOG_Error).empty());
 
     moveSlider(dlg, 4);
@@ -401,7 +391,8 @@ TEST_F(PolicyDialogTest, RefusedWriteIsReportedAndTheDialogStillCloses)
 bool showsText(wxWindow* root, const wxString& wanted)
 {
     for (wxWindow* child : root->GetChildren()) {
-        if ((wxDynamicCast(child, wxStaticText) && child->GetLabel() == wanted) || showsText(child, wanted))
+        // IsKindOf, not wxDynamicCast: that macro static_casts first, undefined for a window of another class.
+        if ((child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted) || showsText(child, wanted))
             return true;
     }
     return false;
@@ -512,6 +503,36 @@ TEST_F(AdminPasswordTest, TellsAcceptedCancelledWrongAndUnreadableStoreApart)
                       PasswordAnswer(owner_, c.typed, c.button));
         EXPECT_STREQ(answerName(answer), answerName(c.expected));
     }
+}
+
+// Both programs print a grid through this: labels and cells as the person sees them, in UTF-8.
+TEST(GridDocument, TakesTheGridsLabelsAndCells)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "grid");
+    wxGrid* grid = new wxGrid(frame, wxID_ANY);
+    grid->CreateGrid(2, 2);
+    grid->SetColLabelValue(0, "Name");
+    grid->SetColLabelValue(1, wxString::FromUTF8("Prénom <1>"));
+    grid->SetCellValue(0, 0, wxString::FromUTF8("Zoë & Co"));
+    grid->SetCellValue(1, 1, "last");
+
+    EXPECT_EQ(gridDocument(*grid).utf8_string(),
+              "<html>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n"
+              "<tr bgcolor=\"#C0C0C0\">\n"
+              "<th align=\"center\" valign=\"bottom\">Name</th>\n"
+              "<th align=\"center\" valign=\"bottom\">Prénom &lt;1&gt;</th>\n"
+              "</tr>\n"
+              "<tr bgcolor=\"#D2D2D2\">\n"
+              "<td align=\"center\" valign=\"center\">Zoë &amp; Co</td>\n"
+              "<td align=\"center\" valign=\"center\">&nbsp</td>\n"
+              "</tr>\n"
+              "<tr>\n"
+              "<td align=\"center\" valign=\"center\">&nbsp</td>\n"
+              "<td align=\"center\" valign=\"center\">last</td>\n"
+              "</tr>\n"
+              "</table>\n</center>\n</body>\n</html>\n");
+    frame->Destroy();
+    pumpEvents();
 }
 
 TEST(MyCanvasTest, TakesThePicturesSizeAndKeepsItsPixels)

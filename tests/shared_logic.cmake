@@ -1,5 +1,5 @@
-# Plain logic both programs share (the grid document's text): no display needed.
-ostrel_test(shared_logic_test griddoc_test.cpp)
+# Plain logic both programs share (the grid document's text, the policy-level table): no display needed.
+ostrel_test(shared_logic_test griddoc_test.cpp policylevels_test.cpp)
 target_link_libraries(shared_logic_test PRIVATE ostrel_dialogs_text)
 
 # The store's floor: with the include folders the store is built with, a wx header is not found.
