@@ -1,6 +1,8 @@
-# Plain logic both programs share (the grid document's text, the policy-level table): no display needed.
-ostrel_test(shared_logic_test griddoc_test.cpp policylevels_test.cpp)
+# Plain logic both programs share (the grid document's text, the policy-level table, the help file
+# reader and the help files as built): no display needed.
+ostrel_test(shared_logic_test griddoc_test.cpp policylevels_test.cpp chmfile_test.cpp)
 target_link_libraries(shared_logic_test PRIVATE ostrel_dialogs_text)
+add_dependencies(shared_logic_test ostrel_resources)
 
 # The store's floor: with the include folders the store is built with, a wx header is not found.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
