@@ -2,10 +2,10 @@
 
 #include "aboutDlg.h"
 #include "adminpass.h"
-#include "kioskabout.h"
 #include "chmhelp.h"
 #include "db.h"
 #include "gridhtml.h"
+#include "kioskabout.h"
 #include "sysPolicyDlg.h"
 
 #include <wx/button.h>
@@ -33,7 +33,6 @@
 #include <wx/weakref.h>
 
 #include <string>
-#include <vector>
 
 #include "OstrelFrm.xpm"
 
