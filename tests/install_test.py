@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""The build as a workplace gets it: installed into a temporary DESTDIR, started through its launchers
+and menu entries on the virtual display, and packed as a .deb.
+
+    install_test.py [unittest arguments, e.g. InstalledFiles]
+
+OSTREL_BUILD_DIR names the build folder; OSTREL_ADMIN=1 when the console is built.
+"""
+import configparser
+import os
+import pty
+import shutil
+import sqlite3
+import stat
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD = os.environ["OSTREL_BUILD_DIR"]
+HAS_ADMIN = os.environ.get("OSTREL_ADMIN") == "1"
+PREFIX = "/usr"
+PASSWORD = "kiosk-test-pw"
+IS_ROOT = os.geteuid() == 0
+
+LAUNCHERS = {"ostrel": "Ostrel"}
+if HAS_ADMIN:
+    LAUNCHERS["ostrel-admin"] = "OstrelAdmin"
+SHIPPED = ["level%d" % n for n in range(1, 9)] + ["ostrel.chm", "ostrel_admin.chm"]
+ICON_SIZES = [32, 64, 128, 256]
+
+
+def expected_files():
+    """Every file the install must hold, relative to the prefix, with whether it must be executable."""
+    files = {"bin/ostrel-setup": True}
+    for launcher, program in LAUNCHERS.items():
+        files["bin/" + launcher] = True
+        files["libexec/ostrel/" + program] = True
+        files["share/applications/%s.desktop" % launcher] = False
+        for size in ICON_SIZES:
+            files["share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, launcher)] = False
+    for name in SHIPPED:
+        files["share/ostrel/" + name] = False
+    for name in ("ostrel.chm", "ostrel_admin.chm"):
+        files["share/doc/ostrel/" + name] = False
+    return files
+
+
+def install(destdir):
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, DESTDIR=destdir))
+    return destdir + PREFIX
+
+
+def make_store(root, folder, sample=True):
+    args = [root + "/bin/ostrel-setup", "init", "--db", folder + "/staff.db", "--password-stdin"]
+    subprocess.run(args + (["--sample-data"] if sample else []), input=PASSWORD + "\n", text=True,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def run_on_terminal(args, env, user=None, timeout=30):
+    """Runs a command with a terminal for its output, as from a shell; returns (status, output)."""
+    if user is not None:
+        args = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + args
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=slave, stderr=slave, env=env)
+    os.close(slave)
+    chunks = []
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closes when the last writer ends
+            break
+        if not chunk:
+            break
+        chunks.append(chunk)
+    os.close(master)
+    status = proc.wait(timeout=timeout)
+    return status, b"".join(chunks).decode().replace("\r\n", "\n")
+
+
+def launcher_env(data, display=True, **extra):
+    env = dict(os.environ, OSTREL_DATA_DIR=data, **extra)
+    if not display:
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def write_file(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def folder_state(folder):
+    if not os.path.isdir(folder):
+        return None
+    return sorted((n, os.lstat(os.path.join(folder, n)).st_mode, os.lstat(os.path.join(folder, n)).st_size)
+                  for n in os.listdir(folder))
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", path
+    return struct.unpack(">II", head[16:24])
+
+
+def desktop_exec(root, launcher):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(root + "/share/applications/%s.desktop" % launcher)
+    return entry["Desktop Entry"]
+
+
+class Installed(unittest.TestCase):
+    """One DESTDIR install shared by the tests of a class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = os.path.realpath(tempfile.mkdtemp(prefix="ostrel-install-"))
+        os.chmod(cls.tmp, 0o755)  # another user runs the launcher in some cases
+        cls.root = install(cls.tmp + "/dest")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def data_folder(self, name):
+        folder = os.path.join(self.tmp, name)
+        os.mkdir(folder)
+        os.chmod(folder, 0o755)
+        return os.path.realpath(folder)
+
+
+class InstalledFiles(Installed):
+    def test_every_file_in_its_place_and_executable_where_it_runs(self):
+        for rel, executable in expected_files().items():
+            with self.subTest(rel):
+                path = os.path.join(self.root, rel)
+                self.assertTrue(os.path.isfile(path), path)
+                self.assertEqual(os.access(path, os.X_OK), executable)
+
+    def test_doc_help_files_are_the_shipped_ones(self):
+        for name in ("ostrel.chm", "ostrel_admin.chm"):
+            doc = os.path.join(self.root, "share/doc/ostrel", name)
+            self.assertTrue(os.path.islink(doc))
+            self.assertFalse(os.path.isabs(os.readlink(doc)), "a link into the staging folder breaks in a package")
+            self.assertTrue(os.path.samefile(doc, os.path.join(self.root, "share/ostrel", name)))
+            self.assertGreater(os.path.getsize(doc), 0)
+
+    def test_shipped_files_equal_the_run_folder(self):
+        for name in SHIPPED:
+            with open(os.path.join(self.root, "share/ostrel", name), "rb") as a, \
+                    open(os.path.join(BUILD, "run", name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+
+    def test_menu_entries_are_valid_and_run_the_launchers_with_their_icons(self):
+        for launcher in LAUNCHERS:
+            with self.subTest(launcher):
+                path = os.path.join(self.root, "share/applications/%s.desktop" % launcher)
+                result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+                self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+                entry = desktop_exec(self.root, launcher)
+                self.assertEqual(entry["Exec"], launcher)
+                self.assertEqual(entry["Icon"], launcher)
+                self.assertEqual(entry["Terminal"], "false")
+
+    def test_icons_have_their_folders_size(self):
+        for launcher in LAUNCHERS:
+            for size in ICON_SIZES:
+                path = os.path.join(self.root, "share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, launcher))
+                self.assertEqual(png_size(path), (size, size), path)
+
+
+class LauncherRefusals(Installed):
+    """Each refusal: its exit status, a message that says what to do, and the data folder left as it was."""
+
+    def refused(self, args, env, status, *fragments, user=None, folder=None):
+        before = folder_state(folder) if folder else None
+        code, output = run_on_terminal(args, env, user=user)
+        self.assertEqual(code, status, output)
+        for fragment in fragments:
+            self.assertIn(fragment, output)
+        if folder:
+            self.assertEqual(folder_state(folder), before, "a refusal changed the data folder")
+        return output
+
+    def launcher(self, name="ostrel"):
+        return os.path.join(self.root, "bin", name)
+
+    def test_usage(self):
+        cases = [  # (arguments, status, text)
+            (["--help"], 0, "OSTREL_DATA_DIR"),
+            (["--bogus"], 2, 'unknown argument "--bogus"'),
+            (["a", "b"], 2, "Usage: ostrel [--help]"),
+        ]
+        for args, status, text in cases:
+            with self.subTest(args=args):
+                self.refused([self.launcher()] + args, launcher_env("/nonexistent"), status, text)
+
+    def test_data_folder_refusals(self):
+        plain_file = os.path.join(self.tmp, "a-file")
+        write_file(plain_file, "")
+        cases = [  # (folder, text)
+            (os.path.join(self.tmp, "missing"), "does not exist"),
+            (plain_file, "is not a folder"),
+        ]
+        for folder, text in cases:
+            with self.subTest(folder=folder):
+                self.refused([self.launcher()], launcher_env(folder), 3, folder, text, "OSTREL_DATA_DIR")
+        self.assertFalse(os.path.exists(cases[0][0]))
+
+    def test_folder_and_store_that_the_user_cannot_write(self):
+        folder = self.data_folder("not-theirs")
+        make_store(self.root, folder)
+        os.chmod(folder + "/staff.db", 0o644)
+        if IS_ROOT:
+            user, user_name = 65534, "nobody"  # root writes anywhere: ask as an ordinary user
+        else:
+            user, user_name = None, subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
+            os.chmod(folder + "/staff.db", 0o444)
+        os.chmod(folder, 0o775 if IS_ROOT else 0o555)
+        try:
+            self.refused([self.launcher()], launcher_env(folder), 3, "cannot be written by user " + user_name,
+                         user=user, folder=folder)
+            os.chmod(folder, 0o777)
+            self.refused([self.launcher()], launcher_env(folder), 5, "staff.db cannot be read and written by user "
+                         + user_name, "chmod g+rw " + folder + "/staff.db", user=user, folder=folder)
+        finally:
+            os.chmod(folder, 0o755)
+
+    def test_no_store_names_the_command_that_makes_it_and_that_command_works(self):
+        cases = [  # (name, prepare, mode of the folder, text of the command)
+            ("missing", lambda s: None, 0o755, "ostrel-setup init --db {s}"),
+            ("empty", lambda s: write_file(s, ""), 0o755, "rm {s} && {root}/bin/ostrel-setup init --db {s}"),
+            ("shared", lambda s: None, 0o2775, "(umask 002; {root}/bin/ostrel-setup init --db {s})"),
+        ]
+        for name, prepare, mode, command in cases:
+            with self.subTest(name):
+                folder = self.data_folder("nostore-" + name)
+                os.chmod(folder, mode)
+                store = folder + "/staff.db"
+                prepare(store)
+                output = self.refused([self.launcher()], launcher_env(folder, display=False), 4,
+                                      "no store" if name != "empty" else "is empty",
+                                      command.format(s=store, root=self.root), folder=folder)
+                # Doing what the message says makes a store that the launcher accepts.
+                line = next(l.strip() for l in output.splitlines() if "ostrel-setup init" in l)
+                line = line[:-1] + " --password-stdin)" if line.endswith(")") else line + " --password-stdin"
+                subprocess.run(["sh", "-c", line], input=PASSWORD + "\n", text=True,
+                               check=True, stdout=subprocess.DEVNULL)
+                if mode & stat.S_ISGID:
+                    self.assertTrue(os.stat(store).st_mode & stat.S_IWGRP, "the group cannot write the new store")
+                self.refused([self.launcher()], launcher_env(folder, display=False), 7, "no display")
+
+    def test_store_that_is_not_a_store(self):
+        cases = [  # (name, make it, text)
+            ("folder", lambda s: os.mkdir(s), "is not a file"),
+            ("text", lambda s: write_file(s, "punches\n"), "is not an Ostrel store"),
+        ]
+        for name, make, text in cases:
+            with self.subTest(name):
+                folder = self.data_folder("bad-" + name)
+                make(folder + "/staff.db")
+                self.refused([self.launcher()], launcher_env(folder), 5, text, folder=folder)
+
+    def test_no_display(self):
+        folder = self.data_folder("nodisplay")
+        make_store(self.root, folder, sample=False)
+        for launcher in LAUNCHERS:
+            self.refused([self.launcher(launcher)], launcher_env(folder, display=False), 7,
+                         "no display to show " + LAUNCHERS[launcher], folder=folder)
+
+    def test_incomplete_installation(self):
+        folder = self.data_folder("incomplete")
+        make_store(self.root, folder, sample=False)
+        stray = os.path.join(self.tmp, "stray-bin")
+        os.mkdir(stray)
+        shutil.copy(self.launcher(), stray)  # a copy away from its installation finds no program
+        self.refused([stray + "/ostrel"], launcher_env(folder), 6, "installation is incomplete", folder=folder)
+
+    def test_a_link_to_the_launcher_finds_its_installation(self):
+        folder = self.data_folder("linked")
+        make_store(self.root, folder, sample=False)
+        elsewhere = os.path.join(self.tmp, "links")
+        os.mkdir(elsewhere)
+        os.symlink(self.launcher(), elsewhere + "/ostrel")
+        self.refused([elsewhere + "/ostrel"], launcher_env(folder, display=False), 7, "no display")
+
+
+def wait_for(condition, seconds=20, what="condition"):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def visible_windows(*query):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible"] + list(query), capture_output=True, text=True)
+    return result.stdout.split()
+
+
+class OnDisplay(Installed):
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("needs a display (scripts/test runs ctest under Xvfb)")
+        self.procs = []
+
+    def tearDown(self):
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait(timeout=10)
+        if getattr(self, "stderr", None):
+            self.stderr.close()
+
+    def start(self, args, env, **kwargs):
+        proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def start_from_menu(self, launcher, folder):
+        """Runs the menu entry's Exec line as a desktop does: through the PATH, with no terminal."""
+        command = desktop_exec(self.root, launcher)["Exec"].split()
+        env = launcher_env(folder, GDK_BACKEND="x11", PATH=self.root + "/bin:" + os.environ["PATH"])
+        self.stderr = open(os.path.join(self.tmp, launcher + ".stderr"), "w+")
+        return self.start(command, env, cwd=self.tmp, stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+
+class LauncherStartsPrograms(OnDisplay):
+    def windows_of_menu_class(self, launcher):
+        """The windows a desktop groups under the menu entry (its StartupWMClass)."""
+        return visible_windows("--class", "^%s$" % desktop_exec(self.root, launcher)["StartupWMClass"])
+
+    def test_kiosk_from_its_menu_entry_punches_into_the_data_folders_store(self):
+        folder = self.data_folder("kiosk")
+        make_store(self.root, folder)
+        # The administrator's own picture stays; a link left by an earlier installation is renewed.
+        write_file(folder + "/level3", "own picture")
+        os.symlink("/nonexistent/share/ostrel/ostrel.chm", folder + "/ostrel.chm")
+
+        kiosk = self.start_from_menu("ostrel", folder)
+        window = wait_for(lambda: visible_windows("--pid", str(kiosk.pid), "--name", "^Ostrel$"),
+                          what="the kiosk window")[0]
+        self.assertIsNone(kiosk.poll())
+        self.assertIn(window, self.windows_of_menu_class("ostrel"))
+        self.assertEqual(os.readlink("/proc/%d/cwd" % kiosk.pid), folder)  # the launcher became the kiosk
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "50", "1001"], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+
+        def punches():
+            with sqlite3.connect("file:%s/staff.db?mode=ro" % folder, uri=True) as db:
+                return db.execute("SELECT id, date_in, time_in, date_out FROM logs_time_io").fetchall()
+        rows = wait_for(punches, what="the punch in " + folder + "/staff.db")
+        self.assertEqual(len(rows), 1)
+        self.assertEqual(rows[0][0], "1001")
+        self.assertNotEqual(rows[0][1:3], ("", ""))
+        self.assertEqual(rows[0][3], "")
+
+        for name in SHIPPED:
+            if name == "level3":
+                continue
+            link = os.path.join(folder, name)
+            self.assertEqual(os.readlink(link), os.path.join(self.root, "share/ostrel", name))
+        with open(folder + "/level3") as own:
+            self.assertEqual(own.read(), "own picture")
+
+    @unittest.skipUnless(HAS_ADMIN, "the console is not built")
+    def test_console_from_its_menu_entry_asks_the_password_then_opens(self):
+        folder = self.data_folder("console")
+        make_store(self.root, folder)
+        console = self.start_from_menu("ostrel-admin", folder)
+        prompt = wait_for(lambda: visible_windows("--pid", str(console.pid), "--name", "^Ostrel Admin$"),
+                          what="the console's password prompt")[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", prompt], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", PASSWORD], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        window = wait_for(lambda: visible_windows("--pid", str(console.pid), "--name", "^OstrelAdmin$"),
+                          what="the console window")[0]
+        self.assertIn(window, self.windows_of_menu_class("ostrel-admin"))
+        self.assertEqual(os.readlink("/proc/%d/cwd" % console.pid), folder)
+
+
+class LauncherMessageBox(OnDisplay):
+    """Started from the menu there is no terminal: a refusal must show on the screen."""
+
+    def test_refusal_without_terminal_shows_a_message_box_until_answered(self):
+        if not (shutil.which("zenity") or shutil.which("xmessage")):
+            self.skipTest("neither zenity nor xmessage is installed")
+        folder = self.data_folder("menu-nostore")
+        launcher = self.start_from_menu("ostrel", folder)
+        box = wait_for(lambda: visible_windows("--name", "^Ostrel$"), what="the message box")[0]
+        self.assertIsNone(launcher.poll(), "the launcher must wait until the message is read")
+        subprocess.run(["xdotool", "windowfocus", "--sync", box], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        self.assertEqual(launcher.wait(timeout=10), 4)
+        self.stderr.seek(0)
+        self.assertIn("ostrel-setup init --db " + folder + "/staff.db", self.stderr.read())
+        self.assertEqual(os.listdir(folder), [])
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="ostrel-deb-")
+        subprocess.run(["cpack", "-G", "DEB", "-B", cls.tmp], cwd=BUILD, check=True, stdout=subprocess.DEVNULL)
+        debs = [n for n in os.listdir(cls.tmp) if n.endswith(".deb")]
+        assert len(debs) == 1, debs
+        cls.deb = os.path.join(cls.tmp, debs[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_control_fields(self):
+        self.assertRegex(os.path.basename(self.deb), r"^ostrel_[0-9.]+_[a-z0-9]+\.deb$")
+        self.assertEqual(self.field("Package"), "ostrel")
+        self.assertTrue(self.field("Description").startswith("staff time clock"))
+        depends = [d.strip().split(" ")[0] for d in self.field("Depends").split(",")]
+        # Found by dpkg-shlibdeps from the programs' libraries, and what the maintainer scripts run.
+        for package in ["libc6", "libstdc++6", "libsqlite3-0", "libsodium23", "libmspack0",
+                        "libwxbase3.2-1", "libwxgtk3.2-1", "adduser"]:
+            self.assertIn(package, depends)
+        self.assertNotIn("-dev", self.field("Depends"))
+        info = subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True, check=True).stdout
+        self.assertIn(" postinst", info)
+        self.assertIn(" postrm", info)
+
+    def test_contents(self):
+        listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True,
+                                 check=True).stdout.splitlines()
+        entries = {}
+        for line in listing:
+            fields = line.split()
+            if not fields[0].startswith("d"):
+                entries[fields[5]] = fields[0]
+        self.assertFalse([p for p in entries if not p.startswith(("./usr/bin/", "./usr/libexec/", "./usr/share/"))])
+        entries = {p[len("./usr/"):]: mode for p, mode in entries.items()}
+        for rel, executable in expected_files().items():
+            with self.subTest(rel):
+                self.assertIn(rel, entries)
+                mode = entries[rel]
+                if rel.startswith("share/doc/"):
+                    self.assertEqual(mode[0], "l")
+                else:
+                    self.assertEqual(mode, "-rwxr-xr-x" if executable else "-rw-r--r--")
+
+    def test_programs_are_stripped(self):
+        extracted = os.path.join(self.tmp, "x")
+        subprocess.run(["dpkg-deb", "-x", self.deb, extracted], check=True)
+        for program in ["bin/ostrel-setup"] + ["libexec/ostrel/" + p for p in LAUNCHERS.values()]:
+            sections = subprocess.run(["readelf", "-S", "-W", extracted + "/usr/" + program],
+                                      capture_output=True, text=True, check=True).stdout
+            self.assertNotIn(".debug_info", sections, program)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
