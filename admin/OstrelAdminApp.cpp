@@ -1,0 +1,30 @@
+#include "admin/OstrelAdminApp.h"
+
+#include "admin/OstrelAdminFrm.h"
+#include "store/connection.h"
+#include "store/db.h"
+
+wxIMPLEMENT_APP(OstrelAdminFrmApp);
+
+OstrelAdminFrmApp::OstrelAdminFrmApp() = default;
+
+OstrelAdminFrmApp::~OstrelAdminFrmApp() = default;
+
+bool OstrelAdminFrmApp::OnInit()
+{
+    idleStore = std::make_unique<store::IdleConnection>(storeFileName);
+
+    OstrelAdminFrm* frame = new OstrelAdminFrm(nullptr);
+    SetTopWindow(frame);
+    // A refused password has already queued the window for deletion: it is never shown, and the
+    // program ends when the event loop deletes it.
+    if (!IsScheduledForDestruction(frame))
+        frame->Show();
+    return true;
+}
+
+int OstrelAdminFrmApp::OnExit()
+{
+    wxApp::OnExit();
+    return 0;
+}

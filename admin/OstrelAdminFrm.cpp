@@ -1,0 +1,710 @@
+#include "admin/OstrelAdminFrm.h"
+
+#include "admin/adminabout.h"
+#include "admin/admintext.h"
+#include "admin/setAdminPWDlg.h"
+#include "dialogs/aboutDlg.h"
+#include "dialogs/adminpass.h"
+#include "dialogs/chmhelp.h"
+#include "dialogs/sysPolicyDlg.h"
+#include "store/CSV.h"
+#include "store/db.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/icon.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include <iostream>
+
+#include "OstrelAdminFrm.xpm"
+
+namespace {
+
+std::string toStore(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString fromStore(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+const long ownDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
+
+}
+
+wxBEGIN_EVENT_TABLE(OstrelAdminFrm, wxFrame)
+    EVT_CLOSE(OstrelAdminFrm::OstrelAdminFrmClose)
+    EVT_MENU(ID_MNU_IMPORTLIST, OstrelAdminFrm::WxopenClick)
+    EVT_MENU(ID_MNU_IMPORTHOLIDAYSLIST, OstrelAdminFrm::importHoliMenu)
+    EVT_MENU(ID_MNU_EXPORTLIST, OstrelAdminFrm::exportList)
+    EVT_MENU(ID_MNU_DELETEALLHOLIDAYS, OstrelAdminFrm::delAllHoliMenu)
+    EVT_MENU(ID_MNU_MASSDELETE, OstrelAdminFrm::WxopenClick1)
+    EVT_MENU(ID_MNU_EXIT, OstrelAdminFrm::menu_exit)
+    EVT_MENU(ID_MNU_CLEARLOGS, OstrelAdminFrm::clearLogs)
+    EVT_MENU(ID_MNU_RESETALLTIMINGS, OstrelAdminFrm::resetTiming)
+    EVT_MENU(ID_MNU_RESETSTAFFTIMINGS, OstrelAdminFrm::resetStaffTimeIO)
+    EVT_MENU(ID_MNU_SETADMINPASSWORD, OstrelAdminFrm::setAdminPWClick)
+    EVT_MENU(ID_MNU_SETSYSTEMPOLICY, OstrelAdminFrm::setSysPolicyClick)
+    EVT_MENU(ID_MNU_HELP, OstrelAdminFrm::ostrelaHelp)
+    EVT_MENU(ID_MNU_ABOUT, OstrelAdminFrm::aboutMenu)
+    EVT_BUTTON(ID_ADDSTAFFBUTTON, OstrelAdminFrm::addStaffButtonClick)
+    EVT_BUTTON(ID_ADDCLEARBUTTON, OstrelAdminFrm::addClearButtonClick)
+    EVT_BUTTON(ID_SEARCHBUTTON, OstrelAdminFrm::searchButtonClick)
+    EVT_BUTTON(ID_SEARCHUPDATEBUTTON, OstrelAdminFrm::searchUpdateButtonClick)
+    EVT_BUTTON(ID_SEARCHDELETEBUTTON, OstrelAdminFrm::searchDeleteButtonClick)
+    EVT_BUTTON(ID_SEARCHCLEARBUTTON, OstrelAdminFrm::searchClearButtonClick)
+    EVT_RADIOBOX(ID_SEARCHDATEIORADIOBOX, OstrelAdminFrm::searchdateIORadioBoxClick)
+    EVT_CHOICE(ID_PAYTYPECHOICE, OstrelAdminFrm::payTypeChoiceSelected)
+    EVT_BUTTON(ID_PAYVIEWHOLIDAYSBUTTON, OstrelAdminFrm::payViewHolidaysButtonClick)
+    EVT_BUTTON(ID_PAYEMPVERIFYBUTTON, OstrelAdminFrm::payEmpVerifyButtonClick)
+    EVT_BUTTON(ID_PAYSINREPORTBUTTON, OstrelAdminFrm::paySinReportButtonClick)
+wxEND_EVENT_TABLE()
+
+OstrelAdminFrm::OstrelAdminFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                               const wxSize& size, long style)
+    : wxFrame(parent, id, title, position, size, style, "frame")
+{
+    CreateGUIControls();
+    searchRowCount = 0;
+    SQLiteDB db(storeFileName);
+    passwordGate();
+
+    // The rest runs whatever the gate decided: a refused window is only queued for deletion.
+    prepareResultsGrid();
+    db.getDeptList();
+    for (const std::string& dept : db.results)
+        payTypeChoice->Append(fromStore(dept));
+
+    const wxDateTime now = wxDateTime::Now();
+    payToDate->SetValue(now);
+    payFromDate->SetValue(now);
+    searchToDate->SetValue(now);
+    searchFromDate->SetValue(now);
+
+    payEmpVerifyButton->Disable();
+    payOTHoliChoice->SetSelection(0);
+    payDecPlaceChoice->SetSelection(1);
+    payTypeChoice->SetSelection(0);
+    SetTabOrder();
+}
+
+OstrelAdminFrm::~OstrelAdminFrm() = default;
+
+void OstrelAdminFrm::CreateGUIControls()
+{
+    wxGridSizer* frameSizer = new wxGridSizer(1, 1, 0, 0);
+    SetSizer(frameSizer);
+    SetAutoLayout(true);
+
+    mainNotebook = new wxNotebook(this, ID_MAINNOTEBOOK, wxPoint(0, 0), wxSize(800, 480),
+                                  wxNB_DEFAULT | wxTAB_TRAVERSAL, "mainNotebook");
+    frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
+
+    // Each page holds one inner panel, centred, on which its controls sit.
+    auto addPageWithPanel = [&](wxWindowID pageId, wxWindowID panelId, long pageStyle, const wxString& label,
+                                const wxSize& panelSize, const wxString& name, wxPanel*& page, wxPanel*& panel) {
+        page = new wxPanel(mainNotebook, pageId, wxPoint(4, 24), wxSize(792, 452), pageStyle, name + "Page");
+        mainNotebook->AddPage(page, label, false);
+        wxGridSizer* pageSizer = new wxGridSizer(1, 1, 0, 0);
+        page->SetSizer(pageSizer);
+        page->SetAutoLayout(true);
+        panel = new wxPanel(page, panelId, wxPoint(5, 5), panelSize, wxNO_BORDER | wxTAB_TRAVERSAL, name + "Panel");
+        pageSizer->Add(panel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    };
+
+    addPageWithPanel(ID_SEARCHPAGE, ID_SEARCHPANEL, wxNO_BORDER | wxTAB_TRAVERSAL, "Search", wxSize(785, 425),
+                     "search", searchPage, searchPanel);
+    createSearchControls();
+    addPageWithPanel(ID_ADDPAGE, ID_ADDPANEL, wxTAB_TRAVERSAL, "Add Staff", wxSize(785, 425), "add", addPage,
+                     addPanel);
+    createAddStaffControls();
+    addPageWithPanel(ID_PAYPAGE, ID_PAYPANEL, wxTAB_TRAVERSAL, "Payroll", wxSize(640, 425), "pay", payPage,
+                     payPanel);
+    createPayrollControls();
+    mainNotebook->ChangeSelection(0);
+
+    csvOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    exportSaveDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_SAVE);
+
+    mainMenuBar = createMenuBar();
+    SetMenuBar(mainMenuBar);
+
+    frameSizer->Layout();
+    frameSizer->Fit(this);
+    frameSizer->SetSizeHints(this);
+    SetTitle("OstrelAdmin");
+    Center();
+    SetIcon(wxIcon(OstrelAdminFrm_XPM));
+}
+
+void OstrelAdminFrm::createSearchControls()
+{
+    wxPanel* p = searchPanel;
+    searchOuterBox = new wxStaticBox(p, ID_SEARCHOUTERBOX, "", wxPoint(0, 1), wxSize(640, 409));
+    searchFieldsBox = new wxStaticBox(p, ID_SEARCHFIELDSBOX, "Search Fields", wxPoint(7, 19), wxSize(601, 113));
+    searchResultsBox = new wxStaticBox(p, ID_SEARCHRESULTSBOX, "Results", wxPoint(7, 147), wxSize(601, 209),
+                                       wxTAB_TRAVERSAL);
+    searchIDField = new wxTextCtrl(p, ID_SEARCHIDFIELD, "", wxPoint(79, 43), wxSize(121, 21), 0, wxDefaultValidator,
+                                   "searchIDField");
+    searchDeptField = new wxTextCtrl(p, ID_SEARCHDEPTFIELD, "", wxPoint(287, 43), wxSize(121, 21), 0,
+                                     wxDefaultValidator, "searchDeptField");
+    searchIDLabel = new wxStaticText(p, ID_SEARCHIDLABEL, "ID:", wxPoint(55, 43), wxSize(18, 17), wxALIGN_RIGHT,
+                                     "searchIDLabel");
+    searchDeptLabel = new wxStaticText(p, ID_SEARCHDEPTLABEL, "Department:", wxPoint(215, 43), wxSize(62, 17),
+                                       wxALIGN_RIGHT, "searchDeptLabel");
+    searchFromDate = new wxDatePickerCtrl(p, ID_SEARCHFROMDATE, wxDateTime::Today(), wxPoint(79, 99),
+                                          wxSize(145, 21), wxDP_DROPDOWN, wxDefaultValidator, "searchFromDate");
+    searchFromLabel = new wxStaticText(p, ID_SEARCHFROMLABEL, "From Date:", wxPoint(15, 99), wxSize(56, 17),
+                                       wxALIGN_RIGHT, "searchFromLabel");
+    searchToLabel = new wxStaticText(p, ID_SEARCHTOLABEL, "To Date:", wxPoint(231, 99), wxSize(46, 17),
+                                     wxALIGN_RIGHT, "searchToLabel");
+    searchToDate = new wxDatePickerCtrl(p, ID_SEARCHTODATE, wxDateTime::Today(), wxPoint(287, 99), wxSize(145, 21),
+                                        wxDP_DROPDOWN, wxDefaultValidator, "searchToDate");
+
+    const wxString dateChoices[] = {"Date In", "Date Out", "None"};
+    searchdateIORadioBox = new wxRadioBox(p, ID_SEARCHDATEIORADIOBOX, "Date In/Out", wxPoint(439, 35),
+                                          wxSize(153, 89), 3, dateChoices, 1, wxRA_SPECIFY_COLS, wxDefaultValidator,
+                                          "searchdateIORadioBox");
+    searchdateIORadioBox->SetSelection(0);
+
+    searchResultsGrid = new wxGrid(p, ID_SEARCHRESULTSGRID, wxPoint(15, 163), wxSize(576, 184), wxTAB_TRAVERSAL,
+                                   "searchResultsGrid");
+    searchResultsGrid->CreateGrid(1, 8, wxGrid::wxGridSelectCells);
+    searchResultsGrid->SetDefaultColSize(50, true);
+    searchResultsGrid->SetDefaultRowSize(25, true);
+    searchResultsGrid->SetRowLabelSize(50);
+    searchResultsGrid->SetColLabelSize(25);
+
+    searchUpdateButton = new wxButton(p, ID_SEARCHUPDATEBUTTON, "&Update", wxPoint(7, 379), wxSize(75, 25), 0,
+                                      wxDefaultValidator, "searchUpdateButton");
+    searchDeleteButton = new wxButton(p, ID_SEARCHDELETEBUTTON, "&Delete", wxPoint(87, 379), wxSize(75, 25), 0,
+                                      wxDefaultValidator, "searchDeleteButton");
+    searchButton = new wxButton(p, ID_SEARCHBUTTON, "&Search", wxPoint(447, 379), wxSize(75, 25), 0,
+                                wxDefaultValidator, "searchButton");
+    searchClearButton = new wxButton(p, ID_SEARCHCLEARBUTTON, "&Clear", wxPoint(535, 379), wxSize(75, 25), 0,
+                                     wxDefaultValidator, "searchClearButton");
+}
+
+void OstrelAdminFrm::createAddStaffControls()
+{
+    wxPanel* p = addPanel;
+    addOuterBox = new wxStaticBox(p, ID_ADDOUTERBOX, "", wxPoint(39, 51), wxSize(529, 321));
+    addDetailsBox = new wxStaticBox(p, ID_ADDDETAILSBOX, "Details", wxPoint(55, 75), wxSize(497, 185));
+    addNameField = new wxTextCtrl(p, ID_ADDNAMEFIELD, "", wxPoint(150, 211), wxSize(233, 21), 0, wxDefaultValidator,
+                                  "addNameField");
+    addNameLabel = new wxStaticText(p, ID_ADDNAMELABEL, "Name:", wxPoint(103, 211), wxSize(35, 17), wxALIGN_LEFT,
+                                    "addNameLabel");
+    addIDField = new wxTextCtrl(p, ID_ADDIDFIELD, "", wxPoint(150, 115), wxSize(121, 21), 0, wxDefaultValidator,
+                                "addIDField");
+    addDeptField = new wxTextCtrl(p, ID_ADDDEPTFIELD, "", wxPoint(150, 163), wxSize(137, 21), 0, wxDefaultValidator,
+                                  "addDeptField");
+    addIDLabel = new wxStaticText(p, ID_ADDIDLABEL, "ID:", wxPoint(111, 115), wxSize(18, 17), wxALIGN_RIGHT,
+                                  "addIDLabel");
+    addDeptLabel = new wxStaticText(p, ID_ADDDEPTLABEL, "Department:", wxPoint(71, 163), wxSize(62, 17),
+                                    wxALIGN_RIGHT, "addDeptLabel");
+    addStaffButton = new wxButton(p, ID_ADDSTAFFBUTTON, "&Add Staff", wxPoint(399, 331), wxSize(75, 25), 0,
+                                  wxDefaultValidator, "addStaffButton");
+    addClearButton = new wxButton(p, ID_ADDCLEARBUTTON, "&Clear", wxPoint(479, 331), wxSize(75, 25), 0,
+                                  wxDefaultValidator, "addClearButton");
+}
+
+void OstrelAdminFrm::createPayrollControls()
+{
+    wxPanel* p = payPanel;
+    auto label = [&](wxWindowID id, const wxString& text, const wxPoint& pos, const wxSize& size, long align,
+                     const wxString& name) { return new wxStaticText(p, id, text, pos, size, align, name); };
+    auto field = [&](wxWindowID id, const wxPoint& pos, const wxSize& size, long style, const wxString& name) {
+        return new wxTextCtrl(p, id, "", pos, size, style, wxDefaultValidator, name);
+    };
+    auto button = [&](wxWindowID id, const wxString& text, const wxPoint& pos, const wxSize& size,
+                      const wxString& name) {
+        return new wxButton(p, id, text, pos, size, 0, wxDefaultValidator, name);
+    };
+
+    payOuterBox = new wxStaticBox(p, ID_PAYOUTERBOX, "", wxPoint(23, 7), wxSize(600, 405));
+    payEmployeeBox = new wxStaticBox(p, ID_PAYEMPLOYEEBOX, "Specify Employee", wxPoint(46, 108), wxSize(537, 105));
+    payIDLabel = label(ID_PAYIDLABEL, "Employee ID:", wxPoint(59, 132), wxSize(67, 17), wxALIGN_RIGHT, "payIDLabel");
+    payDateBox = new wxStaticBox(p, ID_PAYDATEBOX, "Date Range", wxPoint(-786, 47), wxSize(537, 56));
+    payIDField = field(ID_PAYIDFIELD, wxPoint(134, 132), wxSize(121, 21), 0, "payIDField");
+    payIDField->Disable();
+    payFromDate = new wxDatePickerCtrl(p, ID_PAYFROMDATE, wxDateTime::Today(), wxPoint(119, 65), wxSize(145, 21),
+                                       wxDP_DROPDOWN | wxTAB_TRAVERSAL, wxDefaultValidator, "payFromDate");
+    payToDate = new wxDatePickerCtrl(p, ID_PAYTODATE, wxDateTime::Today(), wxPoint(343, 65), wxSize(145, 21),
+                                     wxDP_DROPDOWN | wxTAB_TRAVERSAL, wxDefaultValidator, "payToDate");
+    payFromLabel = label(ID_PAYFROMLABEL, "From Date:", wxPoint(55, 65), wxSize(56, 17), wxALIGN_LEFT,
+                         "payFromLabel");
+    payToLabel = label(ID_PAYTOLABEL, "To Date:", wxPoint(295, 65), wxSize(46, 17), wxALIGN_LEFT, "payToLabel");
+    payNameLabel = label(ID_PAYNAMELABEL, "Name:", wxPoint(91, 172), wxSize(35, 17), wxALIGN_RIGHT, "payNameLabel");
+    payNameField = field(ID_PAYNAMEFIELD, wxPoint(134, 172), wxSize(265, 21), wxTE_READONLY, "payNameField");
+    payNameField->Disable();
+    payDeptLabel = label(ID_PAYDEPTLABEL, "Department:", wxPoint(327, 132), wxSize(62, 17), wxALIGN_RIGHT,
+                         "payDeptLabel");
+    payDeptField = field(ID_PAYDEPTFIELD, wxPoint(398, 132), wxSize(169, 21), wxTE_READONLY, "payDeptField");
+    payDeptField->Disable();
+    payRatesBox = new wxStaticBox(p, ID_PAYRATESBOX, "Pay Rates", wxPoint(46, 278), wxSize(537, 97));
+    payRoundLabel = label(ID_PAYROUNDLABEL, "No of Decimal Place (Round Up):", wxPoint(234, 295), wxSize(162, 17),
+                          wxALIGN_LEFT, "payRoundLabel");
+    paySinReportButton = button(ID_PAYSINREPORTBUTTON, "Generate &Report", wxPoint(47, 379), wxSize(107, 25),
+                                "paySinReportButton");
+    payEmpVerifyButton = button(ID_PAYEMPVERIFYBUTTON, "&Verify", wxPoint(263, 132), wxSize(51, 21),
+                                "payEmpVerifyButton");
+    payRegHourLabel = label(ID_PAYREGHOURLABEL, "Regular Pay / Hour:", wxPoint(56, 295), wxSize(99, 17),
+                            wxALIGN_RIGHT, "payRegHourLabel");
+    payRegHourField = field(ID_PAYREGHOURFIELD, wxPoint(157, 296), wxSize(60, 21), 0, "payRegHourField");
+    payOTHourLabel = label(ID_PAYOTHOURLABEL, "OT Pay / Hour:", wxPoint(78, 325), wxSize(77, 17), wxALIGN_RIGHT,
+                           "payOTHourLabel");
+    payOTHourField = field(ID_PAYOTHOURFIELD, wxPoint(157, 325), wxSize(60, 21), 0, "payOTHourField");
+    payHoursBox = new wxStaticBox(p, ID_PAYHOURSBOX, "Working Hours", wxPoint(46, 218), wxSize(538, 56));
+    payRegWorkHourLabel = label(ID_PAYREGWORKHOURLABEL, "Regular Working Hours:", wxPoint(56, 235), wxSize(118, 17),
+                                wxALIGN_LEFT, "payRegWorkHourLabel");
+    payRegWorkHourField = field(ID_PAYREGWORKHOURFIELD, wxPoint(175, 235), wxSize(54, 21), 0, "payRegWorkHourField");
+    payViewHolidaysButton = button(ID_PAYVIEWHOLIDAYSBUTTON, "View &Holidays", wxPoint(236, 235), wxSize(75, 21),
+                                   "payViewHolidaysButton");
+    payOTPayHoliLabel = label(ID_PAYOTPAYHOLILABEL, "OT pay for holidays:", wxPoint(291, 325), wxSize(98, 17),
+                              wxALIGN_LEFT, "payOTPayHoliLabel");
+
+    const wxString yesNo[] = {"Yes", "No"};
+    payOTHoliChoice = new wxChoice(p, ID_PAYOTHOLICHOICE, wxPoint(405, 325), wxSize(50, 21), 2, yesNo, 0,
+                                   wxDefaultValidator, "payOTHoliChoice");
+    const wxString places[] = {"0", "2", "3"};
+    payDecPlaceChoice = new wxChoice(p, ID_PAYDECPLACECHOICE, wxPoint(403, 293), wxSize(51, 21), 3, places, 0,
+                                     wxDefaultValidator, "payDecPlaceChoice");
+    const wxString payTypes[] = {"All Employees", "Specify Employee"};
+    payTypeChoice = new wxChoice(p, ID_PAYTYPECHOICE, wxPoint(150, 20), wxSize(145, 21), 2, payTypes, 0,
+                                 wxDefaultValidator, "payTypeChoice");
+    payTypeLabel1 = label(ID_PAYTYPELABEL1, "Create Payroll For: ", wxPoint(48, 20), wxSize(93, 17), wxALIGN_LEFT,
+                          "payTypeLabel1");
+}
+
+wxMenuBar* OstrelAdminFrm::createMenuBar()
+{
+    wxMenuBar* bar = new wxMenuBar();
+
+    wxMenu* fileMenu = new wxMenu();
+    fileMenu->Append(ID_MNU_IMPORTLIST, "Import List", "", wxITEM_NORMAL);
+    fileMenu->Append(ID_MNU_IMPORTHOLIDAYSLIST, "Import Holidays List", "", wxITEM_NORMAL);
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_MNU_EXPORTLIST, "Export List", "", wxITEM_NORMAL);
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_MNU_DELETEALLHOLIDAYS, "Delete All Holidays", "", wxITEM_NORMAL);
+    fileMenu->Append(ID_MNU_MASSDELETE, "Mass Delete", "", wxITEM_NORMAL);
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_MNU_EXIT, "Exit", "", wxITEM_NORMAL);
+    bar->Append(fileMenu, "&File");
+
+    wxMenu* maintenanceMenu = new wxMenu();
+    maintenanceMenu->Append(ID_MNU_CLEARLOGS, "Clear logs", "", wxITEM_NORMAL);
+    maintenanceMenu->Append(ID_MNU_RESETALLTIMINGS, "Reset All Timimgs", "", wxITEM_NORMAL);
+    maintenanceMenu->Append(ID_MNU_RESETSTAFFTIMINGS, "Reset Staff Timings", "", wxITEM_NORMAL);
+    maintenanceMenu->AppendSeparator();
+    maintenanceMenu->Append(ID_MNU_SETADMINPASSWORD, "Set Admin Password", "", wxITEM_NORMAL);
+    maintenanceMenu->Append(ID_MNU_SETSYSTEMPOLICY, "Set System Policy", "", wxITEM_NORMAL);
+    bar->Append(maintenanceMenu, "&Maintenance");
+
+    wxMenu* helpMenu = new wxMenu();
+    helpMenu->Append(ID_MNU_HELP, "Help", "", wxITEM_NORMAL);
+    helpMenu->Append(ID_MNU_ABOUT, "About Ostrel Admin", "", wxITEM_NORMAL);
+    bar->Append(helpMenu, "&Help");
+    return bar;
+}
+
+void OstrelAdminFrm::SetTabOrder()
+{
+    auto chain = [](std::initializer_list<wxWindow*> order) {
+        wxWindow* previous = nullptr;
+        for (wxWindow* w : order) {
+            if (previous)
+                w->MoveAfterInTabOrder(previous);
+            previous = w;
+        }
+    };
+    chain({searchIDField, searchDeptField, searchdateIORadioBox, searchFromDate, searchToDate, searchUpdateButton,
+           searchDeleteButton, searchButton, searchClearButton, searchResultsGrid});
+    chain({payTypeChoice, payFromDate, payToDate, payIDField, payEmpVerifyButton, payRegWorkHourField,
+           payViewHolidaysButton, payRegHourField, payOTHourField, payDecPlaceChoice, payOTHoliChoice,
+           paySinReportButton});
+    chain({addIDField, addDeptField, addNameField, addStaffButton, addClearButton});
+}
+
+void OstrelAdminFrm::passwordGate()
+{
+    switch (askAdminPassword(this, "Enter admin password.", "Ostrel Admin")) {
+    case AdminPassword::accepted:
+        return;
+    case AdminPassword::wrong:
+        wxMessageBox("Incorrect Password", "Error", wxOK | wxICON_ERROR, this);
+        break;
+    case AdminPassword::storeUnreadable:
+        // A wrong-password answer here would send the administrator to reset a password that is fine.
+        wxMessageBox(fromStore(admintext::unreadableStoreMessage(toStore(wxGetCwd()))), "Error",
+                     wxOK | wxICON_ERROR, this);
+        break;
+    case AdminPassword::cancelled:
+        break;
+    }
+    Destroy();
+}
+
+void OstrelAdminFrm::prepareResultsGrid()
+{
+    static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
+                                         "Remarks"};
+    for (int c = 0; c < 8; ++c)
+        searchResultsGrid->SetColLabelValue(c, labels[c]);
+    searchResultsGrid->SetDefaultColSize(60, true);
+    searchResultsGrid->SetDefaultRowSize(25, true);
+    searchResultsGrid->SetRowLabelSize(25);
+    searchResultsGrid->SetColLabelSize(25);
+    const wxSize best = searchResultsGrid->GetBestSize();
+    searchResultsGrid->SetSize(best);
+    searchResultsGrid->SetMinSize(best);
+    searchResultsGrid->SetMaxSize(best);
+    searchResultsGrid->FitInside();
+}
+
+void OstrelAdminFrm::OstrelAdminFrmClose(wxCloseEvent&)
+{
+    Destroy();
+}
+
+void OstrelAdminFrm::menu_exit(wxCommandEvent&)
+{
+    wxMessageDialog question(this, "Do You Want to Quit", "Message box", wxYES_NO | wxICON_QUESTION);
+    if (question.ShowModal() == wxID_YES)
+        Destroy();
+}
+
+void OstrelAdminFrm::ostrelaHelp(wxCommandEvent&)
+{
+    // The help file sits beside the store in the working directory.
+    const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel_admin.chm";
+    ChmHelpController help(this);
+    // Where no platform viewer reports a missing file, the console says so itself.
+    if (!help.Initialize(helpFile) || !help.DisplayContents())
+        wxLogError("The help file \"%s\" could not be opened.", helpFile);
+}
+
+void OstrelAdminFrm::aboutMenu(wxCommandEvent&)
+{
+    aboutDlg about(nullptr, adminAbout(), 1, "About", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    about.ShowModal();
+}
+
+void OstrelAdminFrm::showError(const wxString& text)
+{
+    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
+}
+
+bool OstrelAdminFrm::confirmWarning(const wxString& text)
+{
+    return wxMessageBox(text, "WARNING", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+// ---- Search and Add Staff pages ----
+
+void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    const std::string name = toStore(addNameField->GetValue());
+    const std::string dept = toStore(addDeptField->GetValue());
+    const std::string id = toStore(addIDField->GetValue());
+    db.addStaff(id, dept, name);
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::addStaffRefusal(id, db.resultCode)));
+}
+
+void OstrelAdminFrm::addClearButtonClick(wxCommandEvent&)
+{
+    addIDField->SetValue("");
+    addDeptField->SetValue("");
+    addNameField->SetValue("");
+}
+
+void OstrelAdminFrm::emptyResultsGrid()
+{
+    searchResultsGrid->ClearGrid();
+    // Rows go from the top, so the row that stays keeps the marks of the former last row.
+    if (searchRowCount > 1)
+        searchResultsGrid->DeleteRows(0, searchRowCount - 1);
+    searchRowCount = 0;
+}
+
+void OstrelAdminFrm::fillResultsGrid(const std::vector<std::string>& cells, std::size_t cellsPerRow)
+{
+    const int rows = static_cast<int>(cells.size() / cellsPerRow);
+    if (rows > 0) {
+        searchRowCount = rows;
+        if (rows > 1)
+            searchResultsGrid->AppendRows(rows - 1);
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < cellsPerRow; ++c)
+            searchResultsGrid->SetCellValue(r, static_cast<int>(c), fromStore(cells[r * cellsPerRow + c]));
+        if (cellsPerRow == 8)
+            for (int c = 3; c < 8; ++c)
+                searchResultsGrid->SetReadOnly(r, c);
+    }
+}
+
+void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    emptyResultsGrid();
+
+    const std::string id = toStore(searchIDField->GetValue());
+    const std::string dept = toStore(searchDeptField->GetValue());
+    const admintext::SearchCase searchCase
+        = admintext::chooseSearch(id, dept, toStore(searchdateIORadioBox->GetStringSelection()));
+    const std::string fromDate = toStore(searchFromDate->GetValue().Format("%Y-%m-%d"));
+    const std::string toDate = toStore(searchToDate->GetValue().Format("%Y-%m-%d"));
+
+    switch (searchCase) {
+    case admintext::SearchCase::byId:
+        db.getStaffInfo(id);
+        break;
+    case admintext::SearchCase::deptStaff:
+        db.exe(admintext::searchStatement(searchCase), {dept});
+        break;
+    case admintext::SearchCase::deptDateIn:
+    case admintext::SearchCase::deptDateOut:
+        db.exe(admintext::searchStatement(searchCase), {dept, fromDate, toDate});
+        break;
+    case admintext::SearchCase::none:
+        db.results.clear();
+        break;
+    }
+    fillResultsGrid(db.results, admintext::cellsPerRow(searchCase));
+
+    const wxSize listSize(576, 185);
+    searchResultsGrid->SetSize(listSize);
+    searchResultsGrid->SetMinSize(listSize);
+    searchResultsGrid->SetMaxSize(listSize);
+    searchResultsGrid->AutoSizeColumns(true);
+    searchResultsGrid->FitInside();
+}
+
+void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
+{
+    // A cell still being edited counts as typed.
+    if (searchResultsGrid->IsCellEditControlEnabled())
+        searchResultsGrid->DisableCellEditControl();
+
+    SQLiteDB db(storeFileName);
+    const std::string key = toStore(searchIDField->GetValue());
+    const std::string newId = toStore(searchResultsGrid->GetCellValue(0, 0));
+    db.updateStaff(newId, toStore(searchResultsGrid->GetCellValue(0, 1)),
+                   toStore(searchResultsGrid->GetCellValue(0, 2)), key);
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::updateStaffRefusal(key, newId, db.resultCode)));
+}
+
+void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    const std::string id = toStore(searchIDField->GetValue());
+    db.deleteStaff(id, false);
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::notDoneMessage("Staff ID " + id + " was not deleted", db.resultCode)));
+}
+
+void OstrelAdminFrm::searchClearButtonClick(wxCommandEvent&)
+{
+    emptyResultsGrid();
+    searchIDField->SetValue("");
+    searchDeptField->SetValue("");
+    searchdateIORadioBox->SetSelection(2);
+
+    const wxSize best = searchResultsGrid->GetBestSize();
+    searchResultsGrid->SetSize(best);
+    searchResultsGrid->SetMinSize(best);
+    searchResultsGrid->SetMaxSize(best);
+    searchResultsGrid->FitInside();
+}
+
+void OstrelAdminFrm::searchdateIORadioBoxClick(wxCommandEvent&)
+{
+    const bool datesApply = searchdateIORadioBox->GetStringSelection() != "None";
+    searchToDate->Enable(datesApply);
+    searchFromDate->Enable(datesApply);
+}
+
+// ---- File menu ----
+
+wxString OstrelAdminFrm::chooseCsvFile(bool traced)
+{
+    const int answer = csvOpenDialog->ShowModal();
+    const wxString path = csvOpenDialog->GetPath();
+    if (traced)
+        std::cout << toStore(path) << std::endl;
+    return answer == wxID_OK ? path : wxString();
+}
+
+void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
+{
+    const wxString path = chooseCsvFile(true);
+    if (path.empty())
+        return;
+    CSV csv(toStore(path));
+    if (csv.fileType == 0) {
+        SQLiteDB db(storeFileName);
+        db.massAddStaff(csv.cells);
+        const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::importStaff, db.refused,
+                                                                  csv.cells.size() / 3, db.resultCode);
+        if (!refusal.empty())
+            showError(fromStore(refusal));
+    } else {
+        showError("Wrong File Type");
+    }
+    std::cout << "csv1:" << csv.fileType << std::flush;
+}
+
+void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
+{
+    const wxString path = chooseCsvFile(true);
+    if (path.empty())
+        return;
+    CSV csv(toStore(path));
+    if (csv.fileType == 1) {
+        SQLiteDB db(storeFileName);
+        db.massDeleteStaff(csv.cells, false);
+        const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::deleteStaff, db.refused,
+                                                                  csv.cells.size(), db.resultCode);
+        if (!refusal.empty())
+            showError(fromStore(refusal));
+    } else {
+        showError("Wrong File Type");
+    }
+    std::cout << "csv:" << csv.fileType << std::flush;
+}
+
+void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
+{
+    const wxString path = chooseCsvFile(false);
+    if (path.empty())
+        return;
+    CSV csv(toStore(path));
+    if (csv.fileType != 2) {
+        showError("Wrong File Type");
+        return;
+    }
+    SQLiteDB db(storeFileName);
+    db.massAddHoliDates(csv.cells);
+    const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::importHolidays, db.refused,
+                                                              csv.cells.size() / 2, db.resultCode);
+    if (!refusal.empty())
+        showError(fromStore(refusal));
+}
+
+void OstrelAdminFrm::exportList(wxCommandEvent&)
+{
+    const int answer = exportSaveDialog->ShowModal();
+    const wxString prefix = exportSaveDialog->GetPath();
+    if (answer != wxID_OK || prefix.empty())
+        return;
+
+    SQLiteDB db(storeFileName);
+    std::vector<std::string> problems;
+    for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
+        // An empty file in place of a table the store would not give would look like an empty table.
+        if (db.exe(file.statement) != 0)
+            problems.push_back(admintext::exportNotRead(file, db.resultCode));
+        else if (!CSV().write(file.path, db.results, file.columns))
+            problems.push_back(admintext::exportNotWritten(file.path));
+    }
+    if (!problems.empty())
+        showError(fromStore(admintext::exportFailureMessage(problems)));
+}
+
+void OstrelAdminFrm::delAllHoliMenu(wxCommandEvent&)
+{
+    if (!confirmWarning("DELETING ALL HOLIDAY DATES"))
+        return;
+    SQLiteDB db(storeFileName);
+    db.deleteAllHoliDates();
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::notDoneMessage("The holidays were not deleted", db.resultCode)));
+}
+
+// ---- Maintenance menu ----
+
+void OstrelAdminFrm::clearLogs(wxCommandEvent&)
+{
+    if (!confirmWarning("CLEARING ALL LOGS"))
+        return;
+    SQLiteDB db(storeFileName);
+    db.deleteLogs();
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::notDoneMessage("The punch history was not cleared", db.resultCode)));
+}
+
+void OstrelAdminFrm::resetTiming(wxCommandEvent&)
+{
+    if (!confirmWarning("Reset All Timings"))
+        return;
+    SQLiteDB db(storeFileName);
+    db.resetTimeIO();
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::notDoneMessage("The timings were not reset", db.resultCode)));
+}
+
+void OstrelAdminFrm::resetStaffTimeIO(wxCommandEvent&)
+{
+    wxTextEntryDialog prompt(this, "Enter Staff ID", "Reset Staff Timing", "", wxOK | wxCANCEL);
+    if (prompt.ShowModal() != wxID_OK || prompt.GetValue().empty())
+        return;
+
+    const std::string id = toStore(prompt.GetValue());
+    SQLiteDB db(storeFileName);
+    if (!db.isIDValid(id)) {
+        showError(fromStore(admintext::staffNotValidMessage(id)));
+        return;
+    }
+    db.resetTimeIO(id);
+    if (db.resultCode != 0)
+        showError(fromStore(
+            admintext::notDoneMessage("The timings of staff ID " + id + " were not reset", db.resultCode)));
+    else
+        wxMessageBox(fromStore(admintext::staffTimeResetMessage(id)), "Info", wxOK | wxICON_INFORMATION, this);
+}
+
+void OstrelAdminFrm::setAdminPWClick(wxCommandEvent&)
+{
+    setAdminPWDlg dialog(nullptr, 1, "Set Admin Password", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    dialog.ShowModal();
+}
+
+void OstrelAdminFrm::setSysPolicyClick(wxCommandEvent&)
+{
+    sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    policy.ShowModal();
+}
+
+// ---- Payroll page: its commands are built with the payroll report ----
+
+void OstrelAdminFrm::payTypeChoiceSelected(wxCommandEvent&) {}
+
+void OstrelAdminFrm::payViewHolidaysButtonClick(wxCommandEvent&) {}
+
+void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&) {}
+
+void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&) {}

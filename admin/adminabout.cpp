@@ -1,0 +1,12 @@
+#include "admin/adminabout.h"
+
+#include "dialogs/aboutDlg.h"
+
+#include "OstrelAdminAbout.xpm"
+
+const AboutProgram& adminAbout()
+{
+    // The console's About dialog has no icon of its own.
+    static const AboutProgram console{"Ostrel Admin Version 1.03", 163, aboutStaticBitmap_XPM, nullptr};
+    return console;
+}

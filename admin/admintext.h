@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// The console's texts and decisions that need no window: searches, export names, and what it says
+/// when the store refuses or fails a write.
+namespace admintext {
+
+/// Which search the Search page runs; the ID wins over the department.
+enum class SearchCase { byId, deptStaff, deptDateIn, deptDateOut, none };
+
+/// Picks the search from the ID field, the department field and the radio box's selected text.
+SearchCase chooseSearch(const std::string& id, const std::string& dept, const std::string& dateChoice);
+
+/// The department statement of a search case (bound values: department, then from and to date for
+/// the record searches); empty for the ID search and for none.
+std::string searchStatement(SearchCase searchCase);
+
+/// Cells per result row of a search case: 3 for staff rows, 8 for staff with their open record.
+std::size_t cellsPerRow(SearchCase searchCase);
+
+/// One file of Export List: the path prefix extended by its ending, and the table it holds.
+struct ExportFile
+{
+    std::string path;
+    std::string statement;
+    int columns;
+    std::string what; // the table in plain words
+};
+
+/// The three export files for a chosen path, which is a prefix and not a file name of its own.
+std::vector<ExportFile> exportFiles(const std::string& prefix);
+
+/// Export List could not write this file (the folder is read-only, the disk is full).
+std::string exportNotWritten(const std::string& path);
+/// Export List could not read this table from the store, so its file was not written.
+std::string exportNotRead(const ExportFile& file, int resultCode);
+/// One box for every file of an export that went wrong, one line each.
+std::string exportFailureMessage(const std::vector<std::string>& problems);
+
+/// A store result code in plain words ("the disk is full"); empty for success.
+std::string storeFailureReason(int resultCode);
+
+/// Said at the password gate when the store could not be read, naming the folder it was looked in.
+std::string unreadableStoreMessage(const std::string& folder);
+
+/// Add Staff was refused or failed.
+std::string addStaffRefusal(const std::string& id, int resultCode);
+
+/// Update was refused or failed: oldId is the key from the ID field, newId the ID from the table.
+std::string updateStaffRefusal(const std::string& oldId, const std::string& newId, int resultCode);
+
+/// The three list commands of the File menu.
+enum class MassCommand { importStaff, deleteStaff, importHolidays };
+
+/// After a list command: how many of how many items were not done, with the first few of them;
+/// empty when nothing was refused.
+std::string massRefusalMessage(MassCommand command, const std::vector<std::string>& refused, std::size_t total,
+                               int resultCode);
+
+/// A one-line "X was not done: why." for the maintenance and holiday commands.
+std::string notDoneMessage(const std::string& what, int resultCode);
+
+/// Reset Staff Timings' answers for an ID, as the administrator typed it.
+std::string staffTimeResetMessage(const std::string& id);
+std::string staffNotValidMessage(const std::string& id);
+
+}

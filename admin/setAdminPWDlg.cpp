@@ -1,0 +1,89 @@
+#include "admin/setAdminPWDlg.h"
+
+#include "admin/admintext.h"
+#include "store/db.h"
+
+#include <wx/button.h>
+#include <wx/icon.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxBEGIN_EVENT_TABLE(setAdminPWDlg, wxDialog)
+    EVT_CLOSE(setAdminPWDlg::setAdminPWDlgClose)
+    EVT_BUTTON(ID_SETPWOKBUTTON, setAdminPWDlg::setPWOKButtonClick)
+    EVT_BUTTON(ID_SETPWCANCELBUTTON, setAdminPWDlg::setPWCancelButtonClick)
+wxEND_EVENT_TABLE()
+
+setAdminPWDlg::setAdminPWDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                             const wxSize& size, long style)
+    : wxDialog(parent, id, title, position, size, style, "dialog")
+{
+    CreateGUIControls();
+    setPWOldField->SetFocus();
+    setPWNewField->MoveAfterInTabOrder(setPWOldField);
+    setPWConfirmField->MoveAfterInTabOrder(setPWNewField);
+    setPWOKButton->MoveAfterInTabOrder(setPWConfirmField);
+    setPWCancelButton->MoveAfterInTabOrder(setPWOKButton);
+}
+
+setAdminPWDlg::~setAdminPWDlg() = default;
+
+void setAdminPWDlg::CreateGUIControls()
+{
+    SetSize(8, 8, 320, 185);
+    SetTitle("Set Admin Password");
+    Center();
+    SetIcon(wxNullIcon);
+
+    setPWConfirmField = new wxTextCtrl(this, ID_SETPWCONFIRMFIELD, "", wxPoint(109, 77), wxSize(180, 21),
+                                       wxTE_PASSWORD, wxDefaultValidator, "setPWConfirmField");
+    setPWNewField = new wxTextCtrl(this, ID_SETPWNEWFIELD, "", wxPoint(109, 47), wxSize(180, 21), wxTE_PASSWORD,
+                                   wxDefaultValidator, "setPWNewField");
+    setPWOldField = new wxTextCtrl(this, ID_SETPWOLDFIELD, "", wxPoint(109, 17), wxSize(180, 21), wxTE_PASSWORD,
+                                   wxDefaultValidator, "setPWOldField");
+    setPWCancelButton = new wxButton(this, ID_SETPWCANCELBUTTON, "Cancel", wxPoint(215, 115), wxSize(75, 25), 0,
+                                     wxDefaultValidator, "setPWCancelButton");
+    setPWOKButton = new wxButton(this, ID_SETPWOKBUTTON, "OK", wxPoint(129, 115), wxSize(75, 25), 0,
+                                 wxDefaultValidator, "setPWOKButton");
+    setPWConfirmLabel = new wxStaticText(this, ID_SETPWCONFIRMLABEL, "Confirm Password:", wxPoint(8, 78),
+                                         wxSize(91, 17), wxALIGN_RIGHT, "setPWConfirmLabel");
+    setPWNewLabel = new wxStaticText(this, ID_SETPWNEWLABEL, "New Password:", wxPoint(20, 49), wxSize(78, 17),
+                                     wxALIGN_RIGHT, "setPWNewLabel");
+    setPWOldLabel = new wxStaticText(this, ID_SETPWOLDLABEL, "Old Password:", wxPoint(26, 17), wxSize(72, 17),
+                                     wxALIGN_RIGHT, "setPWOldLabel");
+}
+
+void setAdminPWDlg::closeDialog(int code)
+{
+    if (IsModal())
+        EndModal(code);
+    else
+        Destroy();
+}
+
+void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    const bool oldValid = db.isAdminPWValid(setPWOldField->GetValue().utf8_string());
+    if (oldValid && setPWNewField->GetValue() == setPWConfirmField->GetValue()) {
+        db.setAdminPW(setPWConfirmField->GetValue().utf8_string());
+        if (db.resultCode != 0)
+            wxMessageBox(wxString::FromUTF8(
+                             admintext::notDoneMessage("The administrator password was not changed", db.resultCode)),
+                         "Error", wxOK | wxICON_ERROR, this);
+    } else {
+        wxMessageBox("Invaild Password or Passwords do not match", "Error", wxOK | wxICON_ERROR, this);
+    }
+    closeDialog(wxID_OK);
+}
+
+void setAdminPWDlg::setPWCancelButtonClick(wxCommandEvent&)
+{
+    closeDialog(wxID_CANCEL);
+}
+
+void setAdminPWDlg::setAdminPWDlgClose(wxCloseEvent&)
+{
+    closeDialog(wxID_CANCEL);
+}
