@@ -1,0 +1,245 @@
+// The File menu with real files in the test's folder: the three imports, the export and the holidays.
+#include "admin_fixture.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+/// What the command wrote to standard output; a test failure reported meanwhile is passed on to be seen.
+std::string takeStdout()
+{
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (::testing::Test::HasFailure())
+        std::cerr << out;
+    return out;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}
+
+class FileMenu : public AdminTest
+{
+protected:
+    void seed() override
+    {
+        addEmployee("1001", "Ann", "Sales");
+        addEmployee("1002", "Bob", "Stores");
+        sql("insert into logs_time_io values ('1001', '2026-03-02', '08:00:00', '2026-03-02', '16:00:00', '')");
+        sql("insert into holi (name, date1) values ('New Year', '01-01')");
+    }
+
+    std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
+
+    /// Chooses a file for an import command; the standard output it wrote comes back.
+    std::string importFile(int command, const std::string& file)
+    {
+        testing::internal::CaptureStdout();
+        wxTEST_DIALOG(menu(command), ExpectFile(frame->csvOpenDialog, path(file)));
+        return takeStdout();
+    }
+
+    std::vector<std::string> ids() { return sql("select id from staff order by id"); }
+};
+
+TEST_F(FileMenu, EachImportTakesOnlyItsOwnLayout)
+{
+    writeFile("staff.csv", "\"1003\",\"Cy\",\"Ops\"\r\n\"1004\",\"Di\",\"Ops\"\r\n");
+    writeFile("ids.csv", "1001\n1002\n");
+    writeFile("holidays.csv", "Labour Day,05-01\nXmas,12-25\n");
+    writeFile("staff_blank_end.csv", "1003,Cy,Ops\n\n");
+    writeFile("empty.csv", "");
+
+    struct Case
+    {
+        const char* file;
+        int command;
+        bool accepted;
+        const char* trace; // what Import List and Mass Delete write after the path
+    };
+    const Case cases[] = {
+        {"ids.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:1"},
+        {"holidays.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:2"},
+        {"staff_blank_end.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:1"},
+        {"empty.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:-1"},
+        {"staff.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, false, "csv:0"},
+        {"holidays.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, false, "csv:2"},
+        {"staff.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, false, ""},
+        {"ids.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, false, ""},
+        {"staff.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, true, "csv1:0"},
+        {"holidays.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, true, ""},
+        {"ids.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, true, "csv:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " by menu item " + std::to_string(c.command));
+        const auto staffBefore = sql("select * from staff order by id");
+        const auto holidaysBefore = sql("select name, date1 from holi order by name");
+        testing::internal::CaptureStdout();
+        if (c.accepted) {
+            wxTEST_DIALOG(menu(c.command), ExpectFile(frame->csvOpenDialog, path(c.file)));
+        } else {
+            wxTEST_DIALOG(menu(c.command), ExpectFile(frame->csvOpenDialog, path(c.file)),
+                          expectError(frame, "Wrong File Type"));
+        }
+        const std::string out = takeStdout();
+        // The path comes first and the layout last; the reader's per-line trace lies between them.
+        if (c.command == OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST) {
+            EXPECT_EQ(out.find(path(c.file)), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.rfind(path(c.file) + "\n", 0), 0u) << out;
+            const std::string trace = c.trace;
+            EXPECT_EQ(out.substr(out.size() - std::min(out.size(), trace.size())), trace) << out;
+            ASSERT_GT(out.size(), trace.size());
+            EXPECT_EQ(out[out.size() - trace.size() - 1], '\n') << "the layout starts a line of its own: " << out;
+        }
+        if (!c.accepted) {
+            EXPECT_EQ(sql("select * from staff order by id"), staffBefore);
+            EXPECT_EQ(sql("select name, date1 from holi order by name"), holidaysBefore);
+        }
+    }
+    // The accepted ones, in order: two added, two holidays added, the first two deleted.
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1003", "1004"}));
+    EXPECT_EQ(sql("select name, date1 from holi order by date1"),
+              (std::vector<std::string>{"New Year", "01-01", "Labour Day", "05-01", "Xmas", "12-25"}));
+    EXPECT_EQ(sql("select count(*) from logs_time_io where id = '1001'"), std::vector<std::string>{"1"})
+        << "Mass Delete keeps the history";
+    EXPECT_TRUE(sql("select * from time_io where id in ('1001', '1002')").empty());
+}
+
+TEST_F(FileMenu, StaffValuesGroupByThreesAcrossLineBreaks)
+{
+    // Only the last line decides the layout; a last group of one or two values is left out.
+    writeFile("odd.csv", "1003,Cy\nOps,1004\nDi,Ops,1005\n1006,Ed,Ops\n");
+    importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "odd.csv");
+    EXPECT_EQ(sql("select * from staff where id > '1002' order by id"),
+              (std::vector<std::string>{"1003", "Cy", "Ops", "1004", "Di", "Ops", "1005", "1006", "Ed"}));
+}
+
+TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
+{
+    writeFile("mixed.csv", "1001,Ann Again,Sales\n1003,Cy,Ops\n1002,Bob Again,Stores\n1004,Di,Ops\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("mixed.csv")),
+                  expectError(frame, "2 of 4 employees were not imported: 1001, 1002.\nAn ID that is already in "
+                                     "the staff list is not added again."));
+    takeStdout();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "1003", "1004"}));
+    EXPECT_EQ(sql("select name from staff where id = '1001'"), std::vector<std::string>{"Ann"});
+
+    writeFile("gone.csv", "1003\n1009\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("gone.csv")),
+                  expectError(frame, "1 of 2 employees was not deleted: 1009.\nAn ID that no employee has cannot "
+                                     "be deleted."));
+    takeStdout();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "1004"}));
+
+    // A holiday file with an odd count: the complete pairs count, the duplicate is named.
+    writeFile("holi.csv", "New Year,01-01\nXmas,12-25\nLeft over\nEaster,04-05\n");
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectFile(frame->csvOpenDialog, path("holi.csv")),
+                  expectError(frame, "1 of 3 holidays was not imported: New Year.\nA holiday whose name and date "
+                                     "are already in the list is not added again."));
+    EXPECT_EQ(sql("select name, date1 from holi order by id"),
+              (std::vector<std::string>{"New Year", "01-01", "Xmas", "12-25", "Left over", "Easter"}));
+}
+
+TEST_F(FileMenu, AnImportThatTheStoreCannotTakeAtAllSaysWhy)
+{
+    writeFile("staff.csv", "1003,Cy,Ops\n1004,Di,Ops\n");
+    // Another program holds the store's write lock for longer than a statement waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("staff.db", &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("staff.csv")),
+                  expectError(frame, "None of the 2 employees were imported: the database is busy with another "
+                                     "program; try again in a moment."));
+    takeStdout();
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002"}));
+}
+
+TEST_F(FileMenu, CancelledFileDialogsDoNothing)
+{
+    for (int command : {OstrelAdminFrm::ID_MNU_IMPORTLIST, OstrelAdminFrm::ID_MNU_MASSDELETE,
+                        OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST}) {
+        testing::internal::CaptureStdout();
+        wxTEST_DIALOG(menu(command), ExpectFile(frame->csvOpenDialog, "", wxID_CANCEL));
+        takeStdout();
+    }
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_EXPORTLIST), ExpectFile(frame->exportSaveDialog, "", wxID_CANCEL));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002"}));
+    EXPECT_FALSE(fs::exists("_staff.csv"));
+}
+
+TEST_F(FileMenu, ExportWritesThreeFilesByPrefixAndTheStaffFileImportsAgain)
+{
+    sql("update time_io set date_in = '2026-03-02', time_in = '08:00:00' where id = '1002'");
+    fs::create_directory("out");
+    writeFile("out/week1_staff.csv", "old content that is replaced");
+    const std::string prefix = path("out/week1");
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_EXPORTLIST), ExpectFile(frame->exportSaveDialog, prefix));
+
+    EXPECT_EQ(readFile(prefix + "_staff.csv"), "\"1001\",\"Ann\",\"Sales\"\r\n\"1002\",\"Bob\",\"Stores\"\r\n");
+    EXPECT_EQ(readFile(prefix + "_timeIO.csv"), "\"1001\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                                                "\"1002\",\"2026-03-02\",\"08:00:00\",\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(readFile(prefix + "_logs_timeIO.csv"),
+              "\"1001\",\"2026-03-02\",\"08:00:00\",\"2026-03-02\",\"16:00:00\",\"\"\r\n");
+
+    sql("delete from staff");
+    sql("delete from time_io");
+    importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "out/week1_staff.csv");
+    EXPECT_EQ(sql("select * from staff order by id"),
+              (std::vector<std::string>{"1001", "Ann", "Sales", "1002", "Bob", "Stores"}));
+}
+
+TEST_F(FileMenu, AnExportFileThatCannotBeWrittenIsNamed)
+{
+    fs::create_directory("out");
+    // A folder where the staff file should go: no program can write that file, whoever runs it.
+    fs::create_directory("out/week1_staff.csv");
+    const std::string prefix = path("out/week1");
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_EXPORTLIST), ExpectFile(frame->exportSaveDialog, prefix),
+                  expectError(frame, "The export is not complete.\nThe file \"" + prefix
+                                         + "_staff.csv\" could not be written."));
+    EXPECT_TRUE(fs::exists(prefix + "_timeIO.csv")) << "the other files are still written";
+    EXPECT_TRUE(fs::exists(prefix + "_logs_timeIO.csv"));
+}
+
+TEST_F(FileMenu, DeleteAllHolidaysOnlyAfterYes)
+{
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_DELETEALLHOLIDAYS),
+                  expectWarning(frame, "DELETING ALL HOLIDAY DATES", false));
+    EXPECT_EQ(sql("select count(*) from holi"), std::vector<std::string>{"1"});
+
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_DELETEALLHOLIDAYS),
+                  expectWarning(frame, "DELETING ALL HOLIDAY DATES", true));
+    EXPECT_EQ(sql("select count(*) from holi"), std::vector<std::string>{"0"});
+
+    sql("create trigger keep before delete on holi begin select raise(abort, 'kept'); end");
+    sql("insert into holi (name, date1) values ('Xmas', '12-25')");
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_DELETEALLHOLIDAYS),
+                  expectWarning(frame, "DELETING ALL HOLIDAY DATES", true),
+                  expectErrorWith(frame, "The holidays were not deleted: "));
+    EXPECT_EQ(sql("select count(*) from holi"), std::vector<std::string>{"1"});
+}

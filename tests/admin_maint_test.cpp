@@ -1,0 +1,357 @@
+// The Maintenance menu and the password dialog, on a real store.
+#include "admin_fixture.h"
+
+#include "admin/setAdminPWDlg.h"
+#include "dialogs/sysPolicyDlg.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+namespace {
+
+/// The Reset Staff Timings prompt: its wording and owner; types the text and presses a button.
+class ExpectStaffIdPrompt : public wxExpectModalBase<wxTextEntryDialog, ExpectStaffIdPrompt>
+{
+public:
+    ExpectStaffIdPrompt(wxWindow* owner, const wxString& typed, int answer)
+        : owner_(owner), typed_(typed), answer_(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* prompt) const override
+    {
+        EXPECT_EQ(prompt->GetParent(), owner_);
+        EXPECT_EQ(text(prompt->GetTitle()), "Reset Staff Timing");
+        EXPECT_TRUE(showsText(prompt, "Enter Staff ID"));
+        EXPECT_EQ(text(prompt->GetValue()), "");
+        EXPECT_EQ(dynamic_cast<wxPasswordEntryDialog*>(prompt), nullptr) << "the ID is shown as typed";
+        prompt->SetValue(typed_);
+        return answer_;
+    }
+
+private:
+    wxWindow* owner_;
+    wxString typed_;
+    int answer_;
+};
+
+/// A dialog the console opens on its own: no parent, identifier 1, the title, the own-dialog style.
+template <class Dialog>
+class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
+{
+public:
+    explicit ExpectOwnDialog(const wxString& title) : title_(title) {}
+
+protected:
+    int OnInvoked(Dialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetParent(), nullptr);
+        EXPECT_EQ(dlg->GetId(), 1);
+        EXPECT_EQ(text(dlg->GetTitle()), text(title_));
+        const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
+        EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString title_;
+};
+
+}
+
+class Maintenance : public AdminTest
+{
+protected:
+    void seed() override
+    {
+        addEmployee("1001", "Ann", "Sales");
+        addEmployee("1002", "Bob", "Stores");
+        // Ann is signed in; Bob finished a shift.
+        sql("update time_io set date_in = '2026-03-02', time_in = '08:00:00', remarks = 'late' where id = '1001'");
+        sql("update time_io set date_in = '2026-03-01', time_in = '08:00:00', date_out = '2026-03-01', "
+            "time_out = '16:00:00' where id = '1002'");
+        sql("insert into logs_time_io values ('1002', '2026-03-01', '08:00:00', '2026-03-01', '16:00:00', '')");
+        sql("insert into logs_time_io values ('1001', '2026-03-02', '08:00:00', '', '', '')");
+    }
+
+    std::vector<std::string> records() { return sql("select * from time_io order by id"); }
+    std::vector<std::string> history() { return sql("select * from logs_time_io order by rowid"); }
+};
+
+TEST_F(Maintenance, DestructiveCommandsActOnlyAfterYes)
+{
+    struct Case
+    {
+        const char* what;
+        int command;
+        const char* question;
+        std::function<std::vector<std::string>()> state;
+        std::vector<std::string> afterYes;
+    };
+    const Case cases[] = {
+        {"Clear logs", OstrelAdminFrm::ID_MNU_CLEARLOGS, "CLEARING ALL LOGS", [&] { return history(); }, {}},
+        {"Reset All Timimgs", OstrelAdminFrm::ID_MNU_RESETALLTIMINGS, "Reset All Timings", [&] { return records(); },
+         {"1001", "", "", "", "", "late", "1002", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto recordsBefore = records();
+        const auto historyBefore = history();
+        wxTEST_DIALOG(menu(c.command), expectWarning(frame, c.question, false));
+        EXPECT_EQ(records(), recordsBefore);
+        EXPECT_EQ(history(), historyBefore);
+
+        wxTEST_DIALOG(menu(c.command), expectWarning(frame, c.question, true));
+        EXPECT_EQ(c.state(), c.afterYes);
+    }
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(Maintenance, ResetStaffTimingsEmptiesOneValidRecord)
+{
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_RESETSTAFFTIMINGS), ExpectStaffIdPrompt(frame, "1001", wxID_OK),
+                  ExpectMessage("Staff ID:1001 Time Resetted", "Info", wxICON_INFORMATION, wxID_OK, frame));
+    EXPECT_EQ(records(), (std::vector<std::string>{"1001", "", "", "", "", "late", "1002", "2026-03-01", "08:00:00",
+                                                   "2026-03-01", "16:00:00", ""}));
+    EXPECT_EQ(history().size(), 12u) << "the open sign-in stays in the history as it was";
+
+    // The next punch is a sign-in again.
+    SQLiteDB db(storeFileName);
+    db.updateTimeDate("1001");
+    EXPECT_EQ(db.punchStatus, 1);
+}
+
+TEST_F(Maintenance, ResetStaffTimingsRefusesAnIdThatIsNotExactlyOneEmployee)
+{
+    const auto before = records();
+    struct Case
+    {
+        const char* typed;
+        int answer;
+        const char* message; // nullptr: no message
+    };
+    const Case cases[] = {
+        {"1009", wxID_OK, "Staff ID:1009 is not valid"},
+        {"1001 ", wxID_OK, "Staff ID:1001  is not valid"},
+        {"", wxID_OK, nullptr},
+        {"1001", wxID_CANCEL, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.message) {
+            wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_RESETSTAFFTIMINGS), ExpectStaffIdPrompt(frame, c.typed, c.answer),
+                          expectError(frame, c.message));
+        } else {
+            wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_RESETSTAFFTIMINGS),
+                          ExpectStaffIdPrompt(frame, c.typed, c.answer));
+        }
+        EXPECT_EQ(records(), before);
+    }
+}
+
+TEST_F(Maintenance, AStoreThatRefusesTheChangeIsReported)
+{
+    struct Case
+    {
+        const char* what;
+        const char* spoil;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Clear logs", "create trigger keep before delete on logs_time_io begin select raise(abort, 'kept'); end",
+         [&] { wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_CLEARLOGS), expectWarning(frame, "CLEARING ALL LOGS", true),
+                             expectErrorWith(frame, "The punch history was not cleared: ")); }},
+        {"Reset All Timimgs", "create trigger keep before update on time_io begin select raise(abort, 'kept'); end",
+         [&] {
+             wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_RESETALLTIMINGS), expectWarning(frame, "Reset All Timings", true),
+                           expectErrorWith(frame, "The timings were not reset: "));
+         }},
+        {"Reset Staff Timings", "create trigger keep before update on time_io begin select raise(abort, 'kept'); end",
+         [&] {
+             wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_RESETSTAFFTIMINGS), ExpectStaffIdPrompt(frame, "1001", wxID_OK),
+                           expectErrorWith(frame, "The timings of staff ID 1001 were not reset: "));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto recordsBefore = records();
+        const auto historyBefore = history();
+        sql(c.spoil);
+        c.act();
+        EXPECT_EQ(records(), recordsBefore);
+        EXPECT_EQ(history(), historyBefore);
+        sql("drop trigger keep");
+    }
+}
+
+TEST_F(Maintenance, TheMenuOpensThePasswordAndPolicyDialogsOnTheirOwn)
+{
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD), ExpectOwnDialog<setAdminPWDlg>("Set Admin Password"));
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETSYSTEMPOLICY),
+                  ExpectOwnDialog<sysPolicyDlg>("System Policy Settings"));
+    ASSERT_TRUE(frame);
+}
+
+/// The password dialog on its own, shown without a modal loop so the test can type and press.
+class PasswordDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeStore();
+        SQLiteDB db(storeFileName);
+        db.setAdminPW(adminPassword);
+        ASSERT_EQ(db.resultCode, 0);
+        open();
+    }
+
+    void TearDown() override
+    {
+        if (dlg)
+            dlg->Destroy();
+        EXPECT_TRUE(gone());
+    }
+
+    void open()
+    {
+        dlg = new setAdminPWDlg(nullptr, 1, "Set Admin Password");
+        dlg->Show();
+        pumpEvents();
+    }
+
+    bool gone()
+    {
+        return waitUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !dlg;
+        });
+    }
+
+    static bool accepts(const char* password)
+    {
+        SQLiteDB db(storeFileName);
+        return db.isAdminPWValid(password);
+    }
+
+    TempDir dir_;
+    wxWeakRef<setAdminPWDlg> dlg;
+};
+
+TEST_F(PasswordDialog, ControlsFocusAndTabOrder)
+{
+    EXPECT_EQ(text(dlg->GetTitle()), "Set Admin Password");
+    EXPECT_EQ(text(dlg->GetName()), "dialog");
+    EXPECT_EQ(dlg->GetSize(), wxSize(320, 185));
+    const long right = wxALIGN_RIGHT;
+    expectControls(dlg, {
+                            {dlg->setPWConfirmField, 1008, "", {109, 77}, {180, 21}},
+                            {dlg->setPWNewField, 1007, "", {109, 47}, {180, 21}},
+                            {dlg->setPWOldField, 1006, "", {109, 17}, {180, 21}},
+                            {dlg->setPWCancelButton, 1005, "Cancel", {215, 115}, {75, 25}},
+                            {dlg->setPWOKButton, 1004, "OK", {129, 115}, {75, 25}},
+                            {dlg->setPWConfirmLabel, 1003, "Confirm Password:", {8, 78}, {91, 17}, right},
+                            {dlg->setPWNewLabel, 1002, "New Password:", {20, 49}, {78, 17}, right},
+                            {dlg->setPWOldLabel, 1001, "Old Password:", {26, 17}, {72, 17}, right},
+                        });
+    for (wxTextCtrl* field : {dlg->setPWOldField, dlg->setPWNewField, dlg->setPWConfirmField})
+        EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD)) << text(field->GetName());
+
+    EXPECT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == dlg->setPWOldField; }))
+        << "focus is on " << (wxWindow::FindFocus() ? text(wxWindow::FindFocus()->GetName()) : "nothing");
+
+    const std::vector<wxWindow*> order = {dlg->setPWOldField, dlg->setPWNewField, dlg->setPWConfirmField,
+                                          dlg->setPWOKButton, dlg->setPWCancelButton};
+    std::vector<wxWindow*> stops;
+    for (wxWindow* child : dlg->GetChildren())
+        if (child->AcceptsFocusFromKeyboard())
+            stops.push_back(child);
+    EXPECT_EQ(stops, order);
+}
+
+TEST_F(PasswordDialog, ChangesThePasswordOnlyWithTheOldOneAndTwoEqualNewOnes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* oldText;
+        const char* newText;
+        const char* confirmText;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"wrong old password", "open sesame!", "new one", "new one", false},
+        {"new ones differ in letter case", adminPassword, "New One", "new one", false},
+        {"new ones differ", adminPassword, "new one", "new two", false},
+        {"changed", adminPassword, "new one", "new one", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!dlg)
+            open();
+        dlg->setPWOldField->SetValue(c.oldText);
+        dlg->setPWNewField->SetValue(c.newText);
+        dlg->setPWConfirmField->SetValue(c.confirmText);
+        if (c.changes) {
+            click(dlg->setPWOKButton);
+        } else {
+            wxTEST_DIALOG(click(dlg->setPWOKButton),
+                          expectError(dlg, "Invaild Password or Passwords do not match"));
+        }
+        // Every answer ends the dialog: a second try needs the menu again.
+        EXPECT_TRUE(gone());
+        EXPECT_EQ(accepts(adminPassword), !c.changes);
+        EXPECT_EQ(accepts("new one"), c.changes);
+    }
+}
+
+TEST_F(PasswordDialog, TwoEmptyNewFieldsMakeTheEmptyTextThePasswordAndTheGateTakesIt)
+{
+    dlg->setPWOldField->SetValue(adminPassword);
+    click(dlg->setPWOKButton);
+    EXPECT_TRUE(gone());
+    EXPECT_TRUE(accepts(""));
+    EXPECT_FALSE(accepts(adminPassword));
+
+    wxWeakRef<OstrelAdminFrm> frame;
+    wxTEST_DIALOG(frame = new OstrelAdminFrm(nullptr), ExpectGatePrompt("", wxID_OK));
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    frame->Destroy();
+    EXPECT_TRUE(waitUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    }));
+    settleFileDialogs();
+}
+
+TEST_F(PasswordDialog, CancelAndTheCloseBoxChangeNothing)
+{
+    dlg->setPWOldField->SetValue(adminPassword);
+    dlg->setPWNewField->SetValue("x");
+    dlg->setPWConfirmField->SetValue("x");
+    click(dlg->setPWCancelButton);
+    EXPECT_TRUE(gone());
+
+    open();
+    dlg->setPWOldField->SetValue(adminPassword);
+    dlg->setPWNewField->SetValue("x");
+    dlg->setPWConfirmField->SetValue("x");
+    dlg->Close();
+    EXPECT_TRUE(gone());
+    EXPECT_TRUE(accepts(adminPassword));
+}
+
+TEST_F(PasswordDialog, AStoreThatRefusesTheNewPasswordIsReported)
+{
+    sql("create trigger keep before update on config begin select raise(abort, 'kept'); end");
+    dlg->setPWOldField->SetValue(adminPassword);
+    dlg->setPWNewField->SetValue("new one");
+    dlg->setPWConfirmField->SetValue("new one");
+    wxTEST_DIALOG(click(dlg->setPWOKButton), expectErrorWith(dlg, "The administrator password was not changed: "));
+    EXPECT_TRUE(gone());
+    EXPECT_TRUE(accepts(adminPassword));
+}
