@@ -146,8 +146,8 @@ std::unique_ptr<wxDC> HtmlPrintout::drawingDC(wxDC& dc) const
 #ifdef __WXGTK__
     // GTK's printer DC paints a cell's background over the whole page and loses text drawn on
     // shaded cells; cairo through wxGCDC draws the cells exactly as the screen does.
-    if (auto* printerDC = wxDynamicCast(&dc, wxPrinterDC))
-        return std::make_unique<wxGCDC>(*printerDC);
+    if (dc.IsKindOf(wxCLASSINFO(wxPrinterDC)))
+        return std::make_unique<wxGCDC>(static_cast<wxPrinterDC&>(dc));
 #endif
     wxUnusedVar(dc);
     return nullptr;

@@ -29,7 +29,7 @@ inline std::string text(const wxString& s)
 inline bool showsText(wxWindow* root, const wxString& wanted)
 {
     for (wxWindow* child : root->GetChildren()) {
-        if (wxDynamicCast(child, wxStaticText) && child->GetLabel() == wanted)
+        if (child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted)
             return true;
         if (showsText(child, wanted))
             return true;
@@ -185,14 +185,15 @@ inline void expectControls(wxWindow* panel, const std::vector<PageControl>& cont
             EXPECT_NE(wxWindow::FindWindowByName(child->GetName(), panel), nullptr);
         }
         if (c.label) {
-            wxTextCtrl* field = wxDynamicCast(child, wxTextCtrl);
+            // IsKindOf, not wxDynamicCast: that macro static_casts first, undefined for a window of another class.
+            auto* field = child->IsKindOf(wxCLASSINFO(wxTextCtrl)) ? static_cast<wxTextCtrl*>(child) : nullptr;
             EXPECT_EQ(text(field ? field->GetValue() : child->GetLabel()), c.label);
         }
         EXPECT_EQ(child->GetPosition(), c.position);
         if (c.size != wxDefaultSize) {
             EXPECT_EQ(child->GetSize(), c.size);
         }
-        if (wxDynamicCast(child, wxStaticText)) {
+        if (child->IsKindOf(wxCLASSINFO(wxStaticText))) {
             EXPECT_EQ(child->GetWindowStyleFlag() & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL), c.align);
         }
     }

@@ -466,7 +466,7 @@ TEST_F(StartUp, HelpOpensTheConsolesHelpFileOfTheWorkingDirectory)
         if (!before.count(w))
             opened.push_back(w);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(wxDynamicCast(opened[0], wxHtmlHelpFrame)) << opened[0]->GetClassInfo()->GetClassName();
+    EXPECT_TRUE(opened[0]->IsKindOf(wxCLASSINFO(wxHtmlHelpFrame))) << opened[0]->GetClassInfo()->GetClassName();
     EXPECT_TRUE(opened[0]->IsShown());
     opened[0]->Close(true);
     pumpEvents();

@@ -2,6 +2,7 @@
 #include "kiosk_fixture.h"
 
 #include "aboutDlg.h"
+#include "chmhelp.h"
 #include "db.h"
 #include "sysPolicyDlg.h"
 
@@ -31,7 +32,8 @@ const char* const adminPassword = "open sesame";
 bool showsText(wxWindow* root, const wxString& wanted)
 {
     for (wxWindow* child : root->GetChildren()) {
-        if (wxDynamicCast(child, wxStaticText) && child->GetLabel() == wanted)
+        // IsKindOf, not wxDynamicCast: that macro static_casts first, undefined for a window of another class.
+        if (child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted)
             return true;
         if (showsText(child, wanted))
             return true;
@@ -282,7 +284,8 @@ TEST_F(SystemPage, HelpOpensTheHelpFileOfTheWorkingDirectory)
         if (!before.count(w))
             opened.push_back(w);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(wxDynamicCast(opened[0], wxHtmlHelpFrame)) << opened[0]->GetClassInfo()->GetClassName();
+    ASSERT_TRUE(frame->help && frame->help->viewer());
+    EXPECT_EQ(opened[0], frame->help->viewer()->GetFrame()) << opened[0]->GetClassInfo()->GetClassName();
     EXPECT_TRUE(opened[0]->IsShown());
 
     // Pressed again, the same viewer comes back: no second window, no second copy of the pages.
@@ -298,7 +301,7 @@ TEST_F(SystemPage, HelpOpensTheHelpFileOfTheWorkingDirectory)
     EXPECT_TRUE(log.texts(wxLOG_Error).empty());
     size_t shown = 0;
     for (wxWindow* w : topWindows())
-        if (wxDynamicCast(w, wxHtmlHelpFrame) && w->IsShown())
+        if (w->IsKindOf(wxCLASSINFO(wxHtmlHelpFrame)) && w->IsShown())
             ++shown;
     EXPECT_EQ(shown, 1u);
 }
