@@ -1,5 +1,7 @@
 #include "admin/OstrelAdminFrm.h"
 
+#include "admin/HolidayViewDlg.h"
+#include "admin/PrintViewDlg.h"
 #include "admin/adminabout.h"
 #include "admin/admintext.h"
 #include "admin/setAdminPWDlg.h"
@@ -17,6 +19,7 @@
 #include <wx/dateevt.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/font.h>
 #include <wx/grid.h>
 #include <wx/icon.h>
 #include <wx/log.h>
@@ -31,6 +34,9 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+
+#include <initializer_list>
+#include <optional>
 
 #include <iostream>
 
@@ -118,6 +124,9 @@ void OstrelAdminFrm::CreateGUIControls()
 
     mainNotebook = new wxNotebook(this, ID_MAINNOTEBOOK, wxPoint(0, 0), wxSize(800, 480),
                                   wxNB_DEFAULT | wxTAB_TRAVERSAL, "mainNotebook");
+    // The fixed label widths were laid out for an 8-point face; the pages inherit it.
+    mainNotebook->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                 "Microsoft Sans Serif"));
     frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
 
     // Each page holds one inner panel, centred, on which its controls sit.
@@ -699,12 +708,76 @@ void OstrelAdminFrm::setSysPolicyClick(wxCommandEvent&)
     policy.ShowModal();
 }
 
-// ---- Payroll page: its commands are built with the payroll report ----
+// ---- Payroll page ----
 
-void OstrelAdminFrm::payTypeChoiceSelected(wxCommandEvent&) {}
+void OstrelAdminFrm::payTypeChoiceSelected(wxCommandEvent&)
+{
+    const bool oneEmployee = payTypeChoice->GetStringSelection() == "Specify Employee";
+    for (wxWindow* control : std::initializer_list<wxWindow*>{payIDField, payDeptField, payNameField,
+                                                              payEmpVerifyButton})
+        control->Enable(oneEmployee);
+    if (!oneEmployee) {
+        payIDField->Clear();
+        payDeptField->Clear();
+        payNameField->Clear();
+    }
+}
 
-void OstrelAdminFrm::payViewHolidaysButtonClick(wxCommandEvent&) {}
+void OstrelAdminFrm::payViewHolidaysButtonClick(wxCommandEvent&)
+{
+    HolidayViewDlg holidays(nullptr, 1, "", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    holidays.ShowModal();
+}
 
-void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&) {}
+void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&)
+{
+    const wxString id = payIDField->GetValue();
+    SQLiteDB db(storeFileName);
+    db.getStaffInfo(toStore(id));
+    if (db.results.size() >= 3) {
+        payDeptField->SetValue(fromStore(db.results[2]));
+        payNameField->SetValue(fromStore(db.results[1]));
+        return;
+    }
+    // A store that cannot be read is not an unknown ID.
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::notDoneMessage("Staff ID " + toStore(id) + " was not looked up", db.resultCode)));
+    else
+        wxMessageBox("Staff ID:" + id + "\nNot Found", "Info", wxOK | wxICON_INFORMATION, this);
+    payDeptField->Clear();
+    payNameField->Clear();
+}
 
-void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&) {}
+void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
+{
+    SQLiteDB db(storeFileName);
+    std::optional<wxBusyCursor> busy(std::in_place);
+    const wxString who = payTypeChoice->GetStringSelection();
+    db.setCalPayDept(toStore(who));
+    db.setCalPayRounding(toStore(payDecPlaceChoice->GetStringSelection()));
+    db.setCalPayOTHoli(payOTHoliChoice->GetSelection() == 0);
+
+    const std::string from = toStore(payFromDate->GetValue().FormatISODate());
+    const std::string to = toStore(payToDate->GetValue().FormatISODate());
+    const std::string regRate = toStore(payRegHourField->GetValue());
+    const std::string otRate = toStore(payOTHourField->GetValue());
+    const std::string regHours = toStore(payRegWorkHourField->GetValue());
+    if (who == "Specify Employee")
+        db.calculatePay(toStore(payIDField->GetValue()), from, to, regRate, otRate, regHours);
+    else
+        db.calculatePay(from, to, regRate, otRate, regHours);
+    busy.reset();
+    // An empty report would pass for a period without work.
+    if (db.resultCode != 0) {
+        showError(fromStore(admintext::notDoneMessage("The payroll was not computed", db.resultCode)));
+        return;
+    }
+
+    PrintViewDlg report(nullptr, 1, "Print/Export", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    report.payRows = db.results;
+    report.refreshPrintList();
+    report.regRate = payRegHourField->GetValue();
+    report.otRate = payOTHourField->GetValue();
+    report.otHoli = payOTHoliChoice->GetStringSelection();
+    report.ShowModal();
+}
