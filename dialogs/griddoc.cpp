@@ -1,38 +1,15 @@
 #include "griddoc.h"
 
-namespace griddoc {
+#include "store/htmltext.h"
 
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+namespace griddoc {
 
 namespace {
 
 // Printed tables keep empty cells drawn with their borders and shading.
 std::string cellText(const std::string& text)
 {
-    return text.empty() ? std::string("&nbsp") : escapeHtml(text);
+    return text.empty() ? std::string("&nbsp") : htmltext::escapeHtml(text);
 }
 
 }

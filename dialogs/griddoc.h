@@ -5,9 +5,6 @@
 
 namespace griddoc {
 
-/// The text with &, <, > and " written as character entities, so it stays text in a document.
-std::string escapeHtml(const std::string& text);
-
 /// The HTML table document of a grid: a grey header row of the labels, then the rows of cells,
 /// every other row shaded from the first. Empty labels and cells are written as "&nbsp".
 /// Each row of cells holds one text per label.

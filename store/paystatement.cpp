@@ -1,31 +1,10 @@
 #include "paystatement.h"
 
+#include "htmltext.h"
+
 namespace paystatement {
 
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+using htmltext::escapeHtml;
 
 std::string statement(const std::vector<std::string>& row, const std::string& regRate, const std::string& otRate,
                       const std::string& otHoli)

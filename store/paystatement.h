@@ -5,9 +5,6 @@
 
 namespace paystatement {
 
-/// The text with &, <, > and " written as character entities, so it stays text in a document.
-std::string escapeHtml(const std::string& text);
-
 /// The HTML pay statement of one payroll result row (ID, name, department, days, hours, overtime
 /// hours, holiday hours, overtime pay, regular pay, holiday pay, total pay), with the regular and
 /// overtime rates as typed and the holiday overtime answer ("Yes" or "No"). Every text is escaped;

@@ -1,5 +1,6 @@
 // The grid document's text, as both programs print and save it.
 #include "griddoc.h"
+#include "store/htmltext.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(GridDocumentText, EscapesMarkupCharactersOnly)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(griddoc::escapeHtml(c.in), c.out) << c.in;
+        EXPECT_EQ(htmltext::escapeHtml(c.in), c.out) << c.in;
 }
 
 const std::string head = "<html>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n";
