@@ -62,6 +62,9 @@ const wxColour punchInColour(0, 255, 0);
 const wxColour punchOutColour(0, 0, 255);
 const wxColour failureColour(255, 0, 0);
 
+// How long after the turn of a second the clock ticks, so a timer that fires a little early still sees it.
+constexpr int clockTickLateMs = 15;
+
 /// Shows a red status beyond the normal ones at 26 points, or just small enough to stay on one line.
 void showFittedFailure(wxStaticText& statusLine, const wxString& text)
 {
@@ -305,7 +308,7 @@ void OstrelFrm::CreateGUIControls()
         control->SetFont(sansFont());
 
     clockTimer = std::make_unique<wxTimer>(this, ID_CLOCKTIMER);
-    clockTimer->Start(100);
+    clockTimer->StartOnce(100);
 
     SetTitle("Ostrel");
     SetIcon(wxIcon(OstrelFrm_XPM));
@@ -392,8 +395,14 @@ void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
 
 void OstrelFrm::clockTimerTimer(wxTimerEvent&)
 {
-    const wxDateTime now = wxDateTime::Now();
-    clockLabel->SetLabel(now.Format("%X") + " " + now.Format("%d-%m-%Y"));
+    const wxDateTime now = wxDateTime::UNow();
+    const wxString shown = now.Format("%X") + " " + now.Format("%d-%m-%Y");
+    // A new label costs a relayout and a redraw: only a new second is worth one.
+    if (clockLabel->GetLabel() != shown)
+        clockLabel->SetLabel(shown);
+    // The next tick comes just after the second turns, instead of ten polls a second.
+    const int intoSecond = static_cast<int>(now.GetValue().GetValue() % 1000);
+    clockTimer->StartOnce(1000 - intoSecond + clockTickLateMs);
 }
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)

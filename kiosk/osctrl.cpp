@@ -1,5 +1,6 @@
 #include "osctrl.h"
 
+#include "changewatch.h"
 #include "db.h"
 #include "policylevels.h"
 
@@ -89,7 +90,8 @@ LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lPa
 }
 
 OSControls::OSControls()
-    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>(storeFileName))
+    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>(storeFileName)),
+      policyWatch(std::make_unique<store::ChangeWatch>(storeFileName))
 {
     runPolicy();
 }
@@ -105,9 +107,19 @@ wxThread::ExitCode OSControls::Entry()
     return 0;
 }
 
+int OSControls::storedPolicyLevel()
+{
+    if (!policyWatch->unchanged()) {
+        policyLevelRead = policyStore->getSysPolicyLevel();
+        policyWatch->readDone(policyStore->resultCode == 0);
+    }
+    return policyLevelRead;
+}
+
 void OSControls::runPolicy()
 {
-    const PolicyLevel* switches = policyLevel(policyStore->getSysPolicyLevel());
+    // Every pass applies the level again, read or not: a window opened since the last pass is put back.
+    const PolicyLevel* switches = policyLevel(storedPolicyLevel());
     if (switches == nullptr)
         return;
     enableTaskbar(switches->taskbar);

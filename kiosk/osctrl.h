@@ -7,6 +7,9 @@
 #include "desktop_shell.h"
 
 class SQLiteDB;
+namespace store {
+class ChangeWatch;
+}
 
 /// The installed low-level keyboard hook, or nullptr. Only the window thread changes it.
 extern desktop_shell::HookHandle keyboardHook;
@@ -34,4 +37,9 @@ private:
     desktop_shell::WindowHandle taskManagerWnd = nullptr;
     desktop_shell::WindowHandle taskbarWnd = nullptr;
     std::unique_ptr<SQLiteDB> policyStore;
+    std::unique_ptr<store::ChangeWatch> policyWatch;
+    int policyLevelRead = 0;
+
+    /// The stored level, read again only when the store may have changed since the last read.
+    int storedPolicyLevel();
 };

@@ -325,6 +325,20 @@ TEST_F(LockdownTest, LevelStoredWhileRunningTakesEffectOnTheNextPass)
     expectHooksOnWindowThread();
 }
 
+TEST_F(LockdownTest, LevelStoredAfterAQuietSpellTakesEffectOnTheNextPass)
+{
+    storeLevel("1");
+    start();
+    run();
+    // Quiet long enough for the passes to stop reading a store that has not changed.
+    pumpEvents(std::chrono::milliseconds(2500));
+
+    storeLevel("8");
+
+    // Well within the longest a pass trusts an unchanged store without reading it (5 s).
+    ASSERT_TRUE(waitUntil([&] { return everythingLocked() && keyboardHook != nullptr; }, std::chrono::seconds(2)));
+}
+
 TEST_F(LockdownTest, TaskManagerFollowsTheLevelOnEveryPass)
 {
     struct Case

@@ -1,0 +1,119 @@
+// The store's change watch: a poller may skip its read only when nothing can have been written since.
+#include "changewatch.h"
+#include "connection.h"
+#include "temp_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Short enough for a test; still far above the file time step of the file systems tests run on.
+constexpr auto testTimeStep = 100ms;
+
+class ChangeWatchTest : public StoreTest
+{
+protected:
+    /// A watch that has read the store once the files have been quiet for longer than the time step.
+    std::unique_ptr<store::ChangeWatch> settledWatch(std::chrono::milliseconds longestTrust = std::chrono::hours(1))
+    {
+        std::this_thread::sleep_for(testTimeStep * 2);
+        auto watch = std::make_unique<store::ChangeWatch>("staff.db", longestTrust, testTimeStep);
+        EXPECT_FALSE(watch->unchanged()) << "nothing has been read yet";
+        watch->readDone(true);
+        EXPECT_TRUE(watch->unchanged()) << "a quiet store after a good read";
+        return watch;
+    }
+};
+
+TEST_F(ChangeWatchTest, EveryKindOfChangeIsNoticed)
+{
+    struct Case
+    {
+        const char* label;
+        bool keepWalOpen; // the kiosk holds an idle connection; a bare store loses its WAL on every close
+        std::function<void()> change;
+        const char* journalMode = "WAL";
+    };
+    const Case cases[] = {
+        {"level written, WAL held open", true, [] { sql("update config set value = '8' where key = 'syspolicy'"); }},
+        {"level written, no idle connection", false,
+         [] { sql("update config set value = '8' where key = 'syspolicy'"); }},
+        {"level written to a store without WAL", false,
+         [] { sql("update config set value = '8' where key = 'syspolicy'"); }, "DELETE"},
+        {"store removed", false,
+         [] {
+             for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
+                 fs::remove(f);
+         }},
+        {"store replaced by a copy with the same size and time", false,
+         [] {
+             fs::copy_file("staff.db", "copy.db");
+             fs::last_write_time("copy.db", fs::last_write_time("staff.db"));
+             fs::rename("copy.db", "staff.db");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
+            fs::remove(f);
+        makeStore();
+        sql(std::string("PRAGMA journal_mode = ") + c.journalMode);
+        auto idle = c.keepWalOpen ? std::make_unique<store::IdleConnection>("staff.db") : nullptr;
+        auto watch = settledWatch();
+
+        c.change();
+
+        EXPECT_FALSE(watch->unchanged());
+    }
+}
+
+TEST_F(ChangeWatchTest, ReadsThatEarnNoTrust)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void()> before; // runs just before the read
+        bool readSucceeds;
+    };
+    const Case cases[] = {
+        // A write within one file time step of the read could be followed by another under the same time.
+        {"read right after a write", [] { sql("update config set value = '2' where key = 'syspolicy'"); }, true},
+        {"read that failed", [] {}, false},
+        {"no store to read", [] { fs::remove("staff.db"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
+            fs::remove(f);
+        makeStore();
+        std::this_thread::sleep_for(testTimeStep * 2);
+        store::ChangeWatch watch("staff.db", std::chrono::hours(1), testTimeStep);
+
+        c.before();
+        EXPECT_FALSE(watch.unchanged());
+        watch.readDone(c.readSucceeds);
+
+        EXPECT_FALSE(watch.unchanged()) << "nothing written since, but the read proved nothing";
+    }
+}
+
+TEST_F(ChangeWatchTest, TrustRunsOutSoAMissedChangeIsStillReadInTime)
+{
+    auto watch = settledWatch(300ms);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(watch->unchanged());
+    watch->readDone(true);
+    EXPECT_TRUE(watch->unchanged()) << "trusted again after the fresh read";
+}
+
+}
