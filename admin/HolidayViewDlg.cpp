@@ -1,6 +1,7 @@
 #include "admin/HolidayViewDlg.h"
 
 #include "admin/admintext.h"
+#include "dialogs/fitlabels.h"
 #include "store/db.h"
 
 #include <sqlite3.h>
@@ -61,6 +62,7 @@ HolidayViewDlg::HolidayViewDlg(wxWindow* parent, wxWindowID id, const wxString& 
     grid->SetDefaultColSize(60, true);
     grid->SetDefaultRowSize(25, true);
     grid->SetRowLabelSize(25);
+    fitColumnLabels(*grid);
     grid->SetColLabelSize(50);
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     // The table keeps the size it was made with inside its panel and scrolls when the list is longer.
@@ -108,6 +110,7 @@ void HolidayViewDlg::CreateGUIControls()
     holiHoliListGrid->CreateGrid(1, 2, wxGrid::wxGridSelectCells);
     holiUpdateButton = new wxButton(this, ID_HOLIUPDATEBUTTON, "Update", wxPoint(98, 313), wxSize(75, 25), 0,
                                     wxDefaultValidator, "holiUpdateButton");
+    fitLabels(this);
 }
 
 wxString HolidayViewDlg::pickedDay() const

@@ -1,6 +1,7 @@
 #include "admin/OstrelAdminApp.h"
 
 #include "admin/OstrelAdminFrm.h"
+#include "dialogs/fitlabels.h"
 #include "store/connection.h"
 #include "store/db.h"
 
@@ -13,6 +14,7 @@ OstrelAdminFrmApp::~OstrelAdminFrmApp() = default;
 bool OstrelAdminFrmApp::OnInit()
 {
     idleStore = std::make_unique<store::IdleConnection>(storeFileName);
+    useCompactChoices();
 
     OstrelAdminFrm* frame = new OstrelAdminFrm(nullptr);
     SetTopWindow(frame);

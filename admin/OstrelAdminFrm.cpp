@@ -8,6 +8,7 @@
 #include "dialogs/aboutDlg.h"
 #include "dialogs/adminpass.h"
 #include "dialogs/chmhelp.h"
+#include "dialogs/fitlabels.h"
 #include "dialogs/sysPolicyDlg.h"
 #include "store/CSV.h"
 #include "store/db.h"
@@ -164,6 +165,7 @@ void OstrelAdminFrm::CreateGUIControls()
     SetTitle("OstrelAdmin");
     Center();
     SetIcon(wxIcon(OstrelAdminFrm_XPM));
+    fitLabels(this);
 }
 
 void OstrelAdminFrm::createSearchControls()
@@ -384,6 +386,7 @@ void OstrelAdminFrm::prepareResultsGrid()
     searchResultsGrid->SetDefaultRowSize(25, true);
     searchResultsGrid->SetRowLabelSize(25);
     searchResultsGrid->SetColLabelSize(25);
+    fitColumnLabels(*searchResultsGrid);
     const wxSize best = searchResultsGrid->GetBestSize();
     searchResultsGrid->SetSize(best);
     searchResultsGrid->SetMinSize(best);

@@ -1,6 +1,7 @@
 #include "admin/setAdminPWDlg.h"
 
 #include "admin/admintext.h"
+#include "dialogs/fitlabels.h"
 #include "store/db.h"
 
 #include <wx/button.h>
@@ -52,6 +53,7 @@ void setAdminPWDlg::CreateGUIControls()
                                      wxALIGN_RIGHT, "setPWNewLabel");
     setPWOldLabel = new wxStaticText(this, ID_SETPWOLDLABEL, "Old Password:", wxPoint(26, 17), wxSize(72, 17),
                                      wxALIGN_RIGHT, "setPWOldLabel");
+    fitLabels(this);
 }
 
 void setAdminPWDlg::closeDialog(int code)

@@ -1,6 +1,7 @@
 #include "sysPolicyDlg.h"
 
 #include "db.h"
+#include "fitlabels.h"
 #include "policylevels.h"
 
 #include <wx/button.h>
@@ -85,6 +86,7 @@ void sysPolicyDlg::CreateGUIControls()
     SetTitle("System Policy Settings");
     SetSize(8, 8, 400, 334);
     Center();
+    fitLabels(this);
 }
 
 wxString sysPolicyDlg::stringSelect(int level)

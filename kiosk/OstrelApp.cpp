@@ -3,6 +3,7 @@
 #include "OstrelFrm.h"
 #include "connection.h"
 #include "db.h"
+#include "fitlabels.h"
 #include "osctrl.h"
 
 #include <wx/log.h>
@@ -16,6 +17,7 @@ OstrelFrmApp::~OstrelFrmApp() = default;
 bool OstrelFrmApp::OnInit()
 {
     idleStore = std::make_unique<store::IdleConnection>(storeFileName);
+    useCompactChoices();
 
     // The stored lock-down level applies before anything is shown.
     osControls = std::make_unique<OSControls>();

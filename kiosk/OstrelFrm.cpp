@@ -4,6 +4,7 @@
 #include "adminpass.h"
 #include "chmhelp.h"
 #include "db.h"
+#include "fitlabels.h"
 #include "gridhtml.h"
 #include "kioskabout.h"
 #include "sysPolicyDlg.h"
@@ -316,6 +317,7 @@ void OstrelFrm::CreateGUIControls()
     frameSizer->Fit(this);
     frameSizer->SetSizeHints(this);
     Center();
+    fitLabels(this);
 }
 
 void OstrelFrm::SetTabOrder()
@@ -342,6 +344,7 @@ void OstrelFrm::initLogsPage()
                                          "Remarks"};
     for (int c = 0; c < 8; ++c)
         logsGrid->SetColLabelValue(c, labels[c]);
+    fitColumnLabels(*logsGrid);
     logsGrid->EnableEditing(false);
     const wxSize best = logsGrid->GetBestSize();
     logsGrid->SetSize(best);

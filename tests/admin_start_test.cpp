@@ -1,6 +1,10 @@
 // The console's start-up: the password gate, the window as it opens, its menus, Exit, About and Help.
 #include "admin_fixture.h"
 
+#include "admin/HolidayViewDlg.h"
+#include "admin/PrintViewDlg.h"
+#include "admin/setAdminPWDlg.h"
+
 #include "dialogs/aboutDlg.h"
 
 #include <wx/button.h>
@@ -237,6 +241,21 @@ TEST_F(StartUp, TheWindowOpensFittedCentredOnTheSearchPage)
     }
     EXPECT_EQ(frame->mainNotebook->GetSelection(), 0);
 
+}
+
+// The fixed boxes were drawn for a narrower face than the installed ones: no label may be cut off.
+TEST_F(StartUp, EveryLabelOfTheWindowAndItsDialogsReadsWhole)
+{
+    EXPECT_EQ(cutLabels(frame), std::vector<std::string>{});
+    // The report's columns take the width of their labels when it is filled, as it always is before it shows.
+    auto* report = new PrintViewDlg(nullptr);
+    report->refreshPrintList();
+    std::vector<wxDialog*> dialogs = {new HolidayViewDlg(nullptr), report, new setAdminPWDlg(nullptr)};
+    for (wxDialog* dialog : dialogs) {
+        EXPECT_EQ(cutLabels(dialog), std::vector<std::string>{}) << text(dialog->GetTitle());
+        dialog->Destroy();
+    }
+    pumpEvents();
 }
 
 TEST_F(StartUp, PagesStartEmptyWithTodayAndTheDepartments)

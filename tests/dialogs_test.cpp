@@ -1,6 +1,7 @@
 // The policy dialog, the About dialog, the administrator password prompt and the grid document, on real
 // windows over a real store in a temporary folder.
 #include "aboutDlg.h"
+#include "fitlabels.h"
 #include "adminpass.h"
 #include "gridhtml.h"
 #include "policylevels.h"
@@ -15,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -531,6 +533,56 @@ TEST(GridDocument, TakesTheGridsLabelsAndCells)
               "<td align=\"center\" valign=\"center\">last</td>\n"
               "</tr>\n"
               "</table>\n</center>\n</body>\n</html>\n");
+    frame->Destroy();
+    pumpEvents();
+}
+
+// A label too wide for its box gets a smaller face, never a new box; one that fits is left alone.
+TEST(FitLabels, ShrinksOnlyWhatIsCutAndKeepsEveryBox)
+{
+    struct Case
+    {
+        const char* label;
+        int width;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"ID:", 67, false},
+        {"Regular Working Hours:", 110, true},
+        {"A label that no face will ever fit", 20, true},
+    };
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "labels");
+    wxPanel* panel = new wxPanel(frame);
+    // Children take the face of their parent when they are made, as on the programs' pages.
+    panel->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    std::vector<wxStaticText*> labels;
+    for (const Case& c : cases)
+        labels.push_back(new wxStaticText(panel, wxID_ANY, c.label, wxPoint(10, 10 + 20 * int(labels.size())),
+                                          wxSize(c.width, 17), wxALIGN_RIGHT));
+    wxGrid* grid = new wxGrid(panel, wxID_ANY, wxPoint(10, 100), wxSize(200, 80));
+    grid->CreateGrid(1, 3);
+    grid->SetDefaultColSize(50, true);
+    for (int c = 0; c < 3; ++c)
+        grid->SetColLabelValue(c, c == 1 ? "Date Out" : "ID");
+
+    fitLabels(frame, 6.0);
+    fitColumnLabels(*grid, 6.0);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        EXPECT_EQ(labels[i]->GetSize(), wxSize(cases[i].width, 17));
+        EXPECT_EQ(labels[i]->GetPosition(), wxPoint(10, 10 + 20 * int(i)));
+        const double points = labels[i]->GetFont().GetFractionalPointSize();
+        if (!cases[i].shrinks) {
+            EXPECT_EQ(points, 8.0);
+        } else {
+            EXPECT_LT(points, 8.0);
+            EXPECT_GE(points, 6.0);
+        }
+    }
+    EXPECT_EQ(labels[2]->GetFont().GetFractionalPointSize(), 6.0) << "stops at the smallest face";
+    EXPECT_EQ(cutLabels(labels[0]->GetParent()), std::vector<std::string>{labels[2]->GetName().utf8_string() + ": "
+                                                                          + cases[2].label});
+    EXPECT_LT(grid->GetLabelFont().GetFractionalPointSize(), grid->GetDefaultCellFont().GetFractionalPointSize());
     frame->Destroy();
     pumpEvents();
 }

@@ -144,6 +144,14 @@ protected:
     }
 };
 
+// The fixed boxes were drawn for a narrower face than the installed ones: no label may be cut off.
+TEST_F(SystemPage, EveryLabelOfTheKioskReadsWhole)
+{
+    EXPECT_EQ(cutLabels(frame), std::vector<std::string>{});
+    sysPolicyDlg policy(nullptr);
+    EXPECT_EQ(cutLabels(&policy), std::vector<std::string>{});
+}
+
 TEST_F(SystemPage, OnlyTheAdministratorPasswordEndsTheKiosk)
 {
     enum How { closeRequest, shutDownButton };

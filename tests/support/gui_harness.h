@@ -26,6 +26,10 @@ void click(wxWindow* button);
 /// Presses Enter in a text field that processes Enter.
 void pressEnter(wxWindow* field);
 
+/// Every static text under root whose label is wider than its box, and every grid column label wider
+/// than its column (with the grid's margin), as "name: label" — what a person would see cut off.
+std::vector<std::string> cutLabels(wxWindow* root);
+
 /// Finds a child window by its window name under root; fails the test when missing.
 template <class T>
 T* findChild(wxWindow* root, const wxString& name)

@@ -3,8 +3,10 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -75,6 +77,32 @@ void click(wxWindow* button)
 void pressEnter(wxWindow* field)
 {
     sendCommand(field, wxEVT_TEXT_ENTER);
+}
+
+std::vector<std::string> cutLabels(wxWindow* root)
+{
+    std::vector<std::string> cut;
+    const auto width = [](const wxWindow& w, const wxString& text, const wxFont& font) {
+        int x = 0, y = 0;
+        w.GetTextExtent(text, &x, &y, nullptr, nullptr, &font);
+        return x;
+    };
+    for (wxWindow* child : root->GetChildren()) {
+        if (child->IsKindOf(wxCLASSINFO(wxStaticText))) {
+            const wxString label = static_cast<wxStaticText*>(child)->GetLabelText();
+            if (width(*child, label, child->GetFont()) > child->GetClientSize().x)
+                cut.push_back((child->GetName() + ": " + label).utf8_string());
+        } else if (child->IsKindOf(wxCLASSINFO(wxGrid))) {
+            const auto& grid = *static_cast<wxGrid*>(child);
+            for (int c = 0; c < grid.GetNumberCols(); ++c) {
+                if (width(grid, grid.GetColLabelValue(c), grid.GetLabelFont()) + 4 > grid.GetColSize(c))
+                    cut.push_back((grid.GetName() + ": " + grid.GetColLabelValue(c)).utf8_string());
+            }
+        }
+        const std::vector<std::string> below = cutLabels(child);
+        cut.insert(cut.end(), below.begin(), below.end());
+    }
+    return cut;
 }
 
 LogCapture::LogCapture() : previous_(wxLog::SetActiveTarget(this)) {}
