@@ -126,8 +126,7 @@ void OstrelAdminFrm::CreateGUIControls()
     mainNotebook = new wxNotebook(this, ID_MAINNOTEBOOK, wxPoint(0, 0), wxSize(800, 480),
                                   wxNB_DEFAULT | wxTAB_TRAVERSAL, "mainNotebook");
     // The fixed label widths were laid out for an 8-point face; the pages inherit it.
-    mainNotebook->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                 "Microsoft Sans Serif"));
+    mainNotebook->SetFont(swissFont(8, wxFONTWEIGHT_NORMAL, "Microsoft Sans Serif"));
     frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
 
     // Each page holds one inner panel, centred, on which its controls sit.

@@ -1,6 +1,7 @@
 #include "dialogs/fitlabels.h"
 
 #include <wx/font.h>
+#include <wx/fontenum.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
@@ -54,6 +55,12 @@ bool columnLabelsFit(const wxGrid& grid, const wxFont& font)
     return true;
 }
 
+}
+
+wxFont swissFont(int points, wxFontWeight weight, const wxString& face)
+{
+    const wxString installed = wxFontEnumerator::IsValidFacename(face) ? face : wxString();
+    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, installed);
 }
 
 void fitLabels(wxWindow* root, double minPoints)

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <wx/font.h>
+
 class wxGrid;
 class wxWindow;
+
+/// A sans-serif font of this size and weight in the named face where that face is installed, and
+/// in the system's sans-serif where not: for a missing name the font matcher may pick any face,
+/// even one of symbols.
+wxFont swissFont(int points, wxFontWeight weight, const wxString& face);
 
 /// Gives each static text under root whose label is wider than its fixed box a face half a point
 /// smaller at a time, down to minPoints, so a layout drawn for a narrower face still reads whole.

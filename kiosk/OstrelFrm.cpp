@@ -39,11 +39,6 @@
 
 namespace {
 
-wxFont swissFont(int points, wxFontWeight weight, const wxString& face)
-{
-    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, face);
-}
-
 wxFont sansFont()
 {
     return swissFont(8, wxFONTWEIGHT_NORMAL, "Microsoft Sans Serif");

@@ -537,6 +537,22 @@ TEST(GridDocument, TakesTheGridsLabelsAndCells)
     pumpEvents();
 }
 
+// A face that is not installed must not be left to the font matcher, which may answer with symbols.
+TEST(SwissFont, KeepsAnInstalledFaceAndFallsBackToTheSystemsSansSerif)
+{
+    const wxFont installed = swissFont(14, wxFONTWEIGHT_BOLD, "DejaVu Sans");
+    EXPECT_EQ(installed.GetFaceName(), "DejaVu Sans");
+    EXPECT_EQ(installed.GetPointSize(), 14);
+    EXPECT_EQ(installed.GetWeight(), wxFONTWEIGHT_BOLD);
+
+    const wxFont missing = swissFont(14, wxFONTWEIGHT_BOLD, "No Such Face Anywhere");
+    EXPECT_TRUE(missing.IsOk());
+    EXPECT_NE(missing.GetFaceName(), "No Such Face Anywhere");
+    EXPECT_EQ(missing.GetFamily(), wxFONTFAMILY_SWISS);
+    EXPECT_EQ(missing.GetPointSize(), 14);
+    EXPECT_EQ(missing.GetWeight(), wxFONTWEIGHT_BOLD);
+}
+
 // A label too wide for its box gets a smaller face, never a new box; one that fits is left alone.
 TEST(FitLabels, ShrinksOnlyWhatIsCutAndKeepsEveryBox)
 {
