@@ -62,7 +62,6 @@ HolidayViewDlg::HolidayViewDlg(wxWindow* parent, wxWindowID id, const wxString& 
     grid->SetDefaultColSize(60, true);
     grid->SetDefaultRowSize(25, true);
     grid->SetRowLabelSize(25);
-    fitColumnLabels(*grid);
     grid->SetColLabelSize(50);
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     // The table keeps the size it was made with inside its panel and scrolls when the list is longer.
