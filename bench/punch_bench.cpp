@@ -1,5 +1,6 @@
-// Punches per second at the kiosk (look-up, then punch, each on a fresh store object), against the floor:
-// the same update and insert as one transaction on one connection kept open with prepared statements.
+// Punches per second at the kiosk (look-up and punch on one fresh connection, a fresh store object each),
+// against the floor: the same update and insert as one transaction on one connection kept open with
+// prepared statements. The look-up and the punch as two store calls are shown for comparison.
 //   punch_bench [punches]
 #include "bench_store.h"
 #include "connection.h"
@@ -24,6 +25,18 @@ using bench::employeeId;
 using bench::seconds;
 
 double kioskPunches(const std::string& file, const std::vector<std::string>& ids)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& id : ids) {
+        SQLiteDB db(file);
+        db.lookUpAndPunch(id);
+        if (db.results.size() < 3 || db.punchStatus == 0)
+            std::abort();
+    }
+    return ids.size() / seconds(std::chrono::steady_clock::now() - start);
+}
+
+double twoCallPunches(const std::string& file, const std::vector<std::string>& ids)
 {
     const auto start = std::chrono::steady_clock::now();
     for (const auto& id : ids) {
@@ -89,14 +102,17 @@ int main(int argc, char** argv)
         ids.push_back(employeeId(static_cast<int>(random() % employees)));
 
     double kiosk = 0;
+    double twoCalls = 0;
     {
         // The kiosk holds its store open, idle, for its whole life.
         store::IdleConnection idle(file);
         kiosk = kioskPunches(file, ids);
+        twoCalls = twoCallPunches(file, ids);
     }
     const double floor = floorPunches(file, ids);
-    std::printf("kiosk punch (look-up + punch, fresh connections): %8.0f punches/s\n", kiosk);
-    std::printf("floor (update + insert, one open connection):     %8.0f punches/s\n", floor);
+    std::printf("kiosk punch (look-up and punch, one fresh connection): %8.0f punches/s\n", kiosk);
+    std::printf("look-up + punch as two calls (two fresh connections): %8.0f punches/s\n", twoCalls);
+    std::printf("floor (update + insert, one open connection):          %8.0f punches/s\n", floor);
     std::printf("ratio floor/kiosk: %.2f\n", floor / kiosk);
 
     std::filesystem::remove_all(folder);

@@ -409,7 +409,7 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
     const std::string id = toStore(idField->GetValue());
     // An empty field is nobody, even where a hand-made staff row has an empty ID.
     if (!id.empty())
-        db.getStaffInfo(id);
+        db.lookUpAndPunch(id);
 
     if (db.results.size() < 3) {
         dateOutField->Clear();
@@ -433,7 +433,6 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
     nameField->SetValue(fromStore(db.results[1]));
     deptField->SetValue(fromStore(db.results[2]));
 
-    db.updateTimeDate(id);
     dateInField->SetValue(fromStore(db.dateIn));
     timeInField->SetValue(fromStore(db.timeIn));
     dateOutField->SetValue(fromStore(db.dateOut));

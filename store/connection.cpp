@@ -52,7 +52,8 @@ int openStore(const std::string& fileName, sqlite3** db, int flags)
 
 Connection::Connection(const std::string& fileName)
 {
-    openCode_ = openStore(fileName, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
+    openCode_ = openStore(fileName, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     if (openCode_ == SQLITE_OK)
         sqlite3_busy_timeout(db_, busyTimeoutMs);
 }

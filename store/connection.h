@@ -13,7 +13,7 @@ namespace store {
 /// How long a statement waits for the other program's lock before it gives up.
 constexpr int busyTimeoutMs = 5000;
 
-/// One connection to the store file, open for the life of the object.
+/// One connection to the store file, open for the life of the object and used on the thread that made it.
 class Connection
 {
 public:

@@ -33,7 +33,12 @@ int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params
             results.clear();
         return resultCode;
     }
+    return exeOn(connection, sql, refresh, params);
+}
 
+int SQLiteDB::exeOn(store::Connection& connection, const std::string& sql, bool refresh,
+                    const std::vector<std::string>& params)
+{
     db = connection.handle();
     rawResult.clear();
     resultCode = connection.run(sql, params, &rawResult);
@@ -71,14 +76,42 @@ void SQLiteDB::setOpenRecord(const std::vector<std::string>& row)
 
 void SQLiteDB::updateTimeDate(std::string id)
 {
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        setOpenRecord({});
+        return;
+    }
+    punchOn(connection, id);
+}
+
+void SQLiteDB::lookUpAndPunch(std::string id)
+{
+    // A second connection would read and parse the schema again, and start with an empty page cache.
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return;
+    }
+    exeOn(connection, "select * from staff where id = ?", true, {id});
+    if (results.size() >= 3)
+        punchOn(connection, id);
+}
+
+void SQLiteDB::punchOn(store::Connection& connection, const std::string& id)
+{
     // The read, the decision and both writes are one fact: all of it happens or none.
     int status = 0;
     std::vector<std::string> shown; // the open record as this punch leaves it
-    const int rc = inOneTransaction([&](store::Connection& connection) {
+    const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
+        // One clock reading for the open record and the history row, taken with the record: a statement less.
         std::vector<std::string> record;
-        int rc = connection.run("select * from time_io where id = ?", {id}, &record);
-        if (rc != 0 || record.size() < 6)
+        int rc = connection.run("select date('now','localtime'), time('now','localtime'), * from time_io where id = ?",
+                                {id}, &record);
+        if (rc != 0 || record.size() < 8)
             return rc;
+        const std::string date = record[0];
+        const std::string time = record[1];
+        record.erase(record.begin(), record.begin() + 2);
 
         const std::string& dIn = record[1];
         const std::string& tIn = record[2];
@@ -91,14 +124,6 @@ void SQLiteDB::updateTimeDate(std::string id)
             shown = record;
             return 0;
         }
-
-        // One clock reading for the open record and the history row.
-        std::vector<std::string> now;
-        rc = connection.run("select date('now','localtime'), time('now','localtime')", {}, &now);
-        if (rc != 0 || now.size() != 2)
-            return rc != 0 ? rc : SQLITE_ERROR;
-        const std::string& date = now[0];
-        const std::string& time = now[1];
 
         if (open) {
             rc = connection.run("update time_io set time_out = ?, date_out = ? where id = ?", {time, date, id});
@@ -288,7 +313,12 @@ int SQLiteDB::inOneTransaction(const std::function<int(store::Connection&)>& wor
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
         return resultCode;
+    return inOneTransaction(connection, work, readOnly);
+}
 
+int SQLiteDB::inOneTransaction(store::Connection& connection, const std::function<int(store::Connection&)>& work,
+                               bool readOnly)
+{
     store::Transaction transaction(connection, readOnly ? store::Transaction::Kind::read
                                                         : store::Transaction::Kind::write);
     resultCode = transaction.beginCode();

@@ -32,6 +32,9 @@ public:
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
     void updateTimeDate(std::string id);
+    /// What the kiosk does on Enter: getStaffInfo, then updateTimeDate when the ID names an employee,
+    /// with the same results, on one connection instead of two.
+    void lookUpAndPunch(std::string id);
 
     // Staff and history queries.
     bool isIDValid(std::string id);
@@ -100,9 +103,16 @@ public:
 
 private:
     void setOpenRecord(const std::vector<std::string>& row);
+    /// exe on a connection that is already open.
+    int exeOn(store::Connection& connection, const std::string& sql, bool refresh,
+              const std::vector<std::string>& params);
+    /// updateTimeDate on a connection that is already open.
+    void punchOn(store::Connection& connection, const std::string& id);
     /// Opens the store and runs work inside one transaction on that connection (BEGIN IMMEDIATE for
     /// writes); any failure rolls back all of it. resultCode gets the open, begin, work or commit failure.
     int inOneTransaction(const std::function<int(store::Connection&)>& work, bool readOnly = false);
+    int inOneTransaction(store::Connection& connection, const std::function<int(store::Connection&)>& work,
+                         bool readOnly = false);
     /// One transaction with a savepoint per item; fills refused with the label of every item not kept.
     void eachInOneTransaction(size_t count, const std::function<std::string(size_t)>& label,
                               const std::function<int(store::Connection&, size_t)>& item);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -365,6 +366,68 @@ TEST_F(PunchTest, IrregularOrMissingOpenRecordWritesNothing)
     EXPECT_EQ(db.punchStatus, 0);
     EXPECT_TRUE(db.dateIn.empty() && db.timeIn.empty() && db.dateOut.empty() && db.timeOut.empty());
     EXPECT_TRUE(history("8").empty());
+}
+
+TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& file)> setUp; // on a store with employee 7 (Empty open record)
+        const char* id;
+    };
+    const Case cases[] = {
+        {"empty record", [](const std::string&) {}, "7"},
+        {"open record", [](const std::string& f) { sql("update time_io set date_in = '2026-12-14', time_in = '08:00:00'", {}, f); }, "7"},
+        {"closed record",
+         [](const std::string& f) {
+             sql("update time_io set date_in = '2026-12-14', time_in = '08:00:00', date_out = '2026-12-14', "
+                 "time_out = '16:00:00'", {}, f);
+         },
+         "7"},
+        {"irregular record", [](const std::string& f) { sql("update time_io set time_in = '08:00:00'", {}, f); }, "7"},
+        {"no open record", [](const std::string& f) { sql("delete from time_io", {}, f); }, "7"},
+        {"unknown ID", [](const std::string&) {}, "8"},
+        {"history cannot be written", [](const std::string& f) { sql("drop table logs_time_io", {}, f); }, "7"},
+        {"store without tables", [](const std::string& f) { sql("drop table staff", {}, f); }, "7"},
+    };
+    // The clock moves between the two runs: a time the punch wrote reads the same as any other it wrote.
+    const auto stamped = [](Cells cells) {
+        for (auto& cell : cells) {
+            if (cell == today())
+                cell = "<today>";
+            else if (cell.size() == 8 && cell[2] == ':' && cell[5] == ':' && cell != "08:00:00" && cell != "16:00:00")
+                cell = "<now>";
+        }
+        return cells;
+    };
+    const auto leftBy = [&](const std::string& file, const Case& c, bool oneCall) {
+        makeStore(file);
+        sql("insert into staff values ('7', 'Ann', 'Stores')", {}, file);
+        sql("insert into time_io values ('7', '', '', '', '', '')", {}, file);
+        c.setUp(file);
+        SQLiteDB db(file);
+        db.punchStatus = 2; // what an earlier punch on this object left
+        if (oneCall) {
+            db.lookUpAndPunch(c.id);
+        } else {
+            db.getStaffInfo(c.id);
+            if (db.results.size() >= 3)
+                db.updateTimeDate(c.id);
+        }
+        SQLiteDB after(file);
+        after.exe("select * from time_io");
+        Cells store = after.results;
+        after.exe("select * from logs_time_io");
+        store.insert(store.end(), after.results.begin(), after.results.end());
+        return std::make_tuple(db.results, db.resultCode, db.punchStatus,
+                               stamped({db.dateIn, db.timeIn, db.dateOut, db.timeOut}), stamped(store));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(leftBy(std::string("one-") + c.what + ".db", c, true),
+                  leftBy(std::string("two-") + c.what + ".db", c, false));
+    }
 }
 
 TEST_F(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
