@@ -117,6 +117,9 @@ bool exportToFile(wxPrintout& printout, wxPrintDialogData& data, const wxString&
     connect(operation, "end-print", reinterpret_cast<void (*)()>(exportEnd), &job, nullptr, 0);
     GLibError* failure = nullptr;
     const int result = run(operation, actionExport, nullptr, &failure);
+    // wx's GTK printer makes the printer DC in begin-print and never deletes it.
+    delete printout.GetDC();
+    printout.SetDC(nullptr);
     unref(operation);
 
     if (failure) {
