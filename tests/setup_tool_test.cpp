@@ -22,6 +22,15 @@
 #include <thread>
 #include <vector>
 
+// AddressSanitizer reserves terabytes of address space at start, so an address space limit stops it.
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTREL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTREL_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 const std::string tool = std::string(OSTREL_RUN_DIR) + "/ostrel-setup";
@@ -242,9 +251,8 @@ TEST_F(SetupToolTest, RefusalsExitNonZeroAndChangeNothing)
     std::filesystem::create_directory("folder");
     std::ofstream("empty.db");
     std::filesystem::create_symlink("nowhere.db", "link.db");
-    // A file may grow to 64 KiB (the tables need more) and the process may map 32 MiB (a hash needs 64).
+    // A file may grow to 64 KiB (the tables need more).
     const std::string diskFull = "trap '' XFSZ; prlimit --fsize=65536 ";
-    const std::string memoryShort = "prlimit --as=33554432 ";
     const Refusal cases[] = {
         {"existing file", "init --db existing.db --password-stdin", "pw\n", 1,
          "existing.db already exists; refusing to touch it"},
@@ -263,8 +271,6 @@ TEST_F(SetupToolTest, RefusalsExitNonZeroAndChangeNothing)
         {"no terminal and no --password-stdin", "init", "pw\npw\n", 1, "standard input is not a terminal"},
         {"a disk that fills while the tables are made", "init --password-stdin --sample-data", "pw\n", 1,
          "cannot create staff.db: cannot create the tables: ", diskFull},
-        {"too little memory for the password hash", "init --password-stdin --sample-data", "pw\n", 1,
-         "the password could not be hashed (not enough memory); nothing was created", memoryShort},
         {"passwd on a missing store", "passwd --password-stdin", "pw\n", 1,
          "staff.db does not exist; create it with 'ostrel-setup init'"},
         {"passwd on a file that is not a store", "passwd --db existing.db --password-stdin", "pw\n", 1,
@@ -287,6 +293,19 @@ TEST_F(SetupToolTest, RefusalsExitNonZeroAndChangeNothing)
     std::string content;
     in >> content;
     EXPECT_EQ(content, "precious");
+}
+
+TEST_F(SetupToolTest, TooLittleMemoryForThePasswordHashCreatesNothing)
+{
+#ifdef OSTREL_UNDER_ASAN
+    GTEST_SKIP() << "a program built with AddressSanitizer cannot start in a 32 MiB address space";
+#else
+    // The process may map 32 MiB; a hash needs 64.
+    expectRefusal({"too little memory for the password hash", "init --password-stdin --sample-data", "pw\n", 1,
+                   "the password could not be hashed (not enough memory); nothing was created",
+                   "prlimit --as=33554432 "});
+    EXPECT_FALSE(std::filesystem::exists("staff.db"));
+#endif
 }
 
 TEST_F(SetupToolTest, RefusalsOverFilePermissionsSayWhatIsWrongAndLeaveNoJournalFiles)
