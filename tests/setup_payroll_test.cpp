@@ -127,6 +127,30 @@ TEST_F(SetupPayrollTest, FiguresEqualTheLibrarysAndTheCsvReadsBackInPython)
     }
 }
 
+// A period nobody worked in is an empty report, not a failure, wherever it goes.
+TEST_F(SetupPayrollTest, APeriodWithoutShiftsIsAnEmptyReport)
+{
+    const std::string quiet = "payroll --from 2024-06-01 --to 2024-06-30" + rates;
+    std::filesystem::create_directory("statements");
+    const struct
+    {
+        std::string options, out;
+    } cases[] = {
+        {"", ""},
+        {" --csv pay.csv --statements statements",
+         "Payroll of 0 employees written to pay.csv, with 0 pay statements in statements.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Outcome run = runTool(quiet + c.options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(readFile("pay.csv"), "");
+    EXPECT_TRUE(std::filesystem::is_empty("statements"));
+}
+
 TEST_F(SetupPayrollTest, CsvIsTheConsolesElevenQuotedValuesPerLine)
 {
     const Outcome o = runTool(range + rates + " --id 1001 --csv pay.csv");

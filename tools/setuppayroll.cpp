@@ -86,7 +86,9 @@ std::string csvToStandardOutput(const std::vector<std::string>& rows)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::cout << in.rdbuf();
+    // Inserting a stream that gives no characters marks the output failed: an empty report is not.
+    if (in.peek() != std::ifstream::traits_type::eof())
+        std::cout << in.rdbuf();
     std::cout.flush();
     if (!std::cout)
         return "cannot write the report to standard output";
