@@ -525,8 +525,9 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
     const std::string newId = toStore(searchResultsGrid->GetCellValue(0, 0));
     db.updateStaff(newId, toStore(searchResultsGrid->GetCellValue(0, 1)),
                    toStore(searchResultsGrid->GetCellValue(0, 2)), key);
-    if (db.resultCode != 0)
-        showError(fromStore(admintext::updateStaffRefusal(key, newId, db.resultCode)));
+    const std::string refusal = admintext::updateStaffRefusal(key, newId, db.resultCode);
+    if (!refusal.empty())
+        showError(fromStore(refusal));
 }
 
 void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)

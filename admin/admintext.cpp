@@ -118,10 +118,11 @@ std::string updateStaffRefusal(const std::string& oldId, const std::string& newI
 {
     const std::string head = oldId.empty() ? "Nothing was updated: " : "Staff ID " + oldId + " was not updated: ";
     switch (resultCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_NOTFOUND:
+        return "";
     case SQLITE_CONSTRAINT:
         return head + "the ID " + newId + " belongs to another employee.";
-    case SQLITE_NOTFOUND:
-        return head + (oldId.empty() ? "the ID field is empty." : "no employee has that ID.");
     default:
         return head + storeFailureReason(resultCode) + ".";
     }

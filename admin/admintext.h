@@ -50,6 +50,7 @@ std::string unreadableStoreMessage(const std::string& folder);
 std::string addStaffRefusal(const std::string& id, int resultCode);
 
 /// Update was refused or failed: oldId is the key from the ID field, newId the ID from the table.
+/// Empty when there is nothing to say: success, or a key that names nobody (a silent no-op).
 std::string updateStaffRefusal(const std::string& oldId, const std::string& newId, int resultCode);
 
 /// The three list commands of the File menu.

@@ -106,8 +106,11 @@ TEST(AdminText, StaffRefusalsSayWhatWasNotDoneAndWhy)
         {addStaffRefusal("1001", SQLITE_FULL), "Staff ID 1001 was not added: the disk is full."},
         {updateStaffRefusal("1001", "1002", SQLITE_CONSTRAINT),
          "Staff ID 1001 was not updated: the ID 1002 belongs to another employee."},
-        {updateStaffRefusal("7", "1002", SQLITE_NOTFOUND), "Staff ID 7 was not updated: no employee has that ID."},
-        {updateStaffRefusal("", "1002", SQLITE_NOTFOUND), "Nothing was updated: the ID field is empty."},
+        // A key that names nobody is a no-op that stays silent, like a Delete of such an ID.
+        {updateStaffRefusal("7", "1002", SQLITE_NOTFOUND), ""},
+        {updateStaffRefusal("", "1002", SQLITE_NOTFOUND), ""},
+        {updateStaffRefusal("1001", "1001", SQLITE_OK), ""},
+        {updateStaffRefusal("", "1002", SQLITE_FULL), "Nothing was updated: the disk is full."},
         {updateStaffRefusal("1001", "1001", SQLITE_BUSY),
          "Staff ID 1001 was not updated: the database is busy with another program; try again in a moment."},
         {notDoneMessage("The punch history was not cleared", SQLITE_READONLY),
