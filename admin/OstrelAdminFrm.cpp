@@ -576,15 +576,18 @@ void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
     const wxString path = chooseCsvFile(true);
     if (path.empty())
         return;
+    std::optional<wxBusyCursor> busy(std::in_place);
     CSV csv(toStore(path));
     if (csv.fileType == 0) {
         SQLiteDB db(storeFileName);
         db.massAddStaff(csv.cells);
         const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::importStaff, db.refused,
                                                                   csv.cells.size() / 3, db.resultCode);
+        busy.reset();
         if (!refusal.empty())
             showError(fromStore(refusal));
     } else {
+        busy.reset();
         showError("Wrong File Type");
     }
     std::cout << "csv1:" << csv.fileType << std::flush;
@@ -595,15 +598,18 @@ void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
     const wxString path = chooseCsvFile(true);
     if (path.empty())
         return;
+    std::optional<wxBusyCursor> busy(std::in_place);
     CSV csv(toStore(path));
     if (csv.fileType == 1) {
         SQLiteDB db(storeFileName);
         db.massDeleteStaff(csv.cells, false);
         const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::deleteStaff, db.refused,
                                                                   csv.cells.size(), db.resultCode);
+        busy.reset();
         if (!refusal.empty())
             showError(fromStore(refusal));
     } else {
+        busy.reset();
         showError("Wrong File Type");
     }
     std::cout << "csv:" << csv.fileType << std::flush;
@@ -614,8 +620,10 @@ void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
     const wxString path = chooseCsvFile(false);
     if (path.empty())
         return;
+    std::optional<wxBusyCursor> busy(std::in_place);
     CSV csv(toStore(path));
     if (csv.fileType != 2) {
+        busy.reset();
         showError("Wrong File Type");
         return;
     }
@@ -623,6 +631,7 @@ void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
     db.massAddHoliDates(csv.cells);
     const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::importHolidays, db.refused,
                                                               csv.cells.size() / 2, db.resultCode);
+    busy.reset();
     if (!refusal.empty())
         showError(fromStore(refusal));
 }
@@ -634,6 +643,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     if (answer != wxID_OK || prefix.empty())
         return;
 
+    std::optional<wxBusyCursor> busy(std::in_place);
     SQLiteDB db(storeFileName);
     std::vector<std::string> problems;
     for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
@@ -643,6 +653,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
         else if (!CSV().write(file.path, db.results, file.columns))
             problems.push_back(admintext::exportNotWritten(file.path));
     }
+    busy.reset();
     if (!problems.empty())
         showError(fromStore(admintext::exportFailureMessage(problems)));
 }
