@@ -2,6 +2,7 @@
 
 #include "admin/admintext.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/storetext.h"
 #include "store/db.h"
 
 #include <sqlite3.h>
@@ -19,16 +20,6 @@
 #include <string>
 
 namespace {
-
-std::string toStore(const wxString& text)
-{
-    return text.utf8_string();
-}
-
-wxString fromStore(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
 
 /// The holiday as the administrator sees it, for messages.
 std::string holidayText(const std::string& name, const std::string& date)

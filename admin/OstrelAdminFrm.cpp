@@ -9,6 +9,7 @@
 #include "dialogs/adminpass.h"
 #include "dialogs/chmhelp.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
 #include "store/CSV.h"
 #include "store/db.h"
@@ -44,16 +45,6 @@
 #include "OstrelAdminFrm.xpm"
 
 namespace {
-
-std::string toStore(const wxString& text)
-{
-    return text.utf8_string();
-}
-
-wxString fromStore(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
 
 const long ownDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
 
@@ -431,6 +422,17 @@ bool OstrelAdminFrm::confirmWarning(const wxString& text)
     return wxMessageBox(text, "WARNING", wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
+void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
+                                  const std::string& notDone)
+{
+    if (!confirmWarning(question))
+        return;
+    SQLiteDB db(storeFileName);
+    command(db);
+    if (db.resultCode != 0)
+        showError(fromStore(admintext::notDoneMessage(notDone, db.resultCode)));
+}
+
 // ---- Search and Add Staff pages ----
 
 void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
@@ -660,34 +662,20 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
 
 void OstrelAdminFrm::delAllHoliMenu(wxCommandEvent&)
 {
-    if (!confirmWarning("DELETING ALL HOLIDAY DATES"))
-        return;
-    SQLiteDB db(storeFileName);
-    db.deleteAllHoliDates();
-    if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("The holidays were not deleted", db.resultCode)));
+    runConfirmed("DELETING ALL HOLIDAY DATES", [](SQLiteDB& db) { db.deleteAllHoliDates(); },
+                 "The holidays were not deleted");
 }
 
 // ---- Maintenance menu ----
 
 void OstrelAdminFrm::clearLogs(wxCommandEvent&)
 {
-    if (!confirmWarning("CLEARING ALL LOGS"))
-        return;
-    SQLiteDB db(storeFileName);
-    db.deleteLogs();
-    if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("The punch history was not cleared", db.resultCode)));
+    runConfirmed("CLEARING ALL LOGS", [](SQLiteDB& db) { db.deleteLogs(); }, "The punch history was not cleared");
 }
 
 void OstrelAdminFrm::resetTiming(wxCommandEvent&)
 {
-    if (!confirmWarning("Reset All Timings"))
-        return;
-    SQLiteDB db(storeFileName);
-    db.resetTimeIO();
-    if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("The timings were not reset", db.resultCode)));
+    runConfirmed("Reset All Timings", [](SQLiteDB& db) { db.resetTimeIO(); }, "The timings were not reset");
 }
 
 void OstrelAdminFrm::resetStaffTimeIO(wxCommandEvent&)

@@ -3,8 +3,11 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class SQLiteDB;
 
 class wxButton;
 class wxChoice;
@@ -243,6 +246,10 @@ private:
     void showError(const wxString& text);
     /// Asks a Yes/No question, caption "WARNING"; true for Yes.
     bool confirmWarning(const wxString& text);
+    /// After a "WARNING" question answered Yes, runs one store command; a failure is said as what was
+    /// not done, with the store's reason.
+    void runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
+                      const std::string& notDone);
     /// Shows the CSV open dialog; the chosen path, or empty when cancelled.
     wxString chooseCsvFile(bool traced);
 

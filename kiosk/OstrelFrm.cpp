@@ -7,6 +7,7 @@
 #include "fitlabels.h"
 #include "gridhtml.h"
 #include "kioskabout.h"
+#include "storetext.h"
 #include "sysPolicyDlg.h"
 
 #include <wx/button.h>
@@ -75,16 +76,6 @@ void showFittedFailure(wxStaticText& statusLine, const wxString& text)
     statusLine.SetFont(font);
     statusLine.SetForegroundColour(failureColour);
     statusLine.SetLabel(text);
-}
-
-std::string toStore(const wxString& text)
-{
-    return text.utf8_string();
-}
-
-wxString fromStore(const std::string& text)
-{
-    return wxString::FromUTF8(text);
 }
 
 }

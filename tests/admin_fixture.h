@@ -25,18 +25,6 @@ inline std::string text(const wxString& s)
     return s.utf8_string();
 }
 
-/// True when a static text under root shows exactly this label.
-inline bool showsText(wxWindow* root, const wxString& wanted)
-{
-    for (wxWindow* child : root->GetChildren()) {
-        if (child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted)
-            return true;
-        if (showsText(child, wanted))
-            return true;
-    }
-    return false;
-}
-
 /// The start-up password prompt: checks its wording, types, presses a button. Its owner is not checked:
 /// the window is still hidden while it is built, and the toolkit gives a hidden owner's dialog none.
 class ExpectGatePrompt : public wxExpectModalBase<wxPasswordEntryDialog, ExpectGatePrompt>

@@ -390,16 +390,6 @@ TEST_F(PolicyDialogTest, RefusedWriteIsReportedAndTheDialogStillCloses)
     EXPECT_EQ(storedLevel(), "1");
 }
 
-bool showsText(wxWindow* root, const wxString& wanted)
-{
-    for (wxWindow* child : root->GetChildren()) {
-        // IsKindOf, not wxDynamicCast: that macro static_casts first, undefined for a window of another class.
-        if ((child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted) || showsText(child, wanted))
-            return true;
-    }
-    return false;
-}
-
 /// Checks the password prompt's wording and owner, types the text and presses a button.
 class PasswordAnswer : public wxExpectModalBase<wxPasswordEntryDialog, PasswordAnswer>
 {

@@ -29,18 +29,6 @@ namespace {
 
 const char* const adminPassword = "open sesame";
 
-bool showsText(wxWindow* root, const wxString& wanted)
-{
-    for (wxWindow* child : root->GetChildren()) {
-        // IsKindOf, not wxDynamicCast: that macro static_casts first, undefined for a window of another class.
-        if (child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted)
-            return true;
-        if (showsText(child, wanted))
-            return true;
-    }
-    return false;
-}
-
 /// The administrator password prompt: checks its wording and owner, types the text, presses a button.
 class ExpectPasswordPrompt : public wxExpectModalBase<wxPasswordEntryDialog, ExpectPasswordPrompt>
 {

@@ -301,12 +301,9 @@ int init(const Options& options)
     if (!error.empty())
         return fail("cannot create " + db + ": " + error + "; nothing was created");
 
-    const Move move = moveIntoPlace(temp.name(), db, true);
-    if (move.tempHoldsOther)
-        temp.keep();
+    const Move move = moveIntoPlace(temp, db, true);
     switch (move.placed) {
     case Placed::done:
-        temp.keep();
         break;
     case Placed::taken:
         return fail(db + " already exists (it appeared while the new store was being made); refusing to touch it");

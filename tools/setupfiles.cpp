@@ -295,4 +295,12 @@ std::string writeWhole(const std::string& name, const std::function<bool(const s
     return {};
 }
 
+Move moveIntoPlace(TempFile& temp, const std::string& to, bool replaceEmpty)
+{
+    const Move move = moveIntoPlace(temp.name(), to, replaceEmpty);
+    if (move.placed == Placed::done || move.tempHoldsOther)
+        temp.keep();
+    return move;
+}
+
 }

@@ -74,6 +74,9 @@ struct Move
 /// Moves a finished file to its name without ever replacing a file there; with replaceEmpty an empty
 /// file (what a program leaves where no store was) is replaced.
 Move moveIntoPlace(const std::string& from, const std::string& to, bool replaceEmpty);
+/// The same for a temporary file, which is no longer removed once it is in place or once its name
+/// holds a file that is not ours.
+Move moveIntoPlace(TempFile& temp, const std::string& to, bool replaceEmpty);
 
 /// Writes a file whole or not at all: write(tempName) fills a temporary file beside name, which then
 /// replaces it. Only a missing name or a regular file is replaced. An empty text means done.

@@ -162,12 +162,9 @@ int backup(const Options& options)
             counts = " (" + n[0] + " employees, " + n[1] + " history rows)";
     }
 
-    const Move move = moveIntoPlace(temp.name(), dest, false);
-    if (move.tempHoldsOther)
-        temp.keep();
+    const Move move = moveIntoPlace(temp, dest, false);
     switch (move.placed) {
     case Placed::done:
-        temp.keep();
         break;
     case Placed::taken:
         return fail(dest + " already exists (it appeared while the copy was being made); refusing to overwrite it");

@@ -26,6 +26,9 @@ void click(wxWindow* button);
 /// Presses Enter in a text field that processes Enter.
 void pressEnter(wxWindow* field);
 
+/// True when a static text under root shows exactly this label.
+bool showsText(wxWindow* root, const wxString& wanted);
+
 /// Every static text under root whose label is wider than its box, and every grid column label wider
 /// than its column (with the grid's margin), as "name: label" — what a person would see cut off.
 std::vector<std::string> cutLabels(wxWindow* root);

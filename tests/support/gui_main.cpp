@@ -79,6 +79,16 @@ void pressEnter(wxWindow* field)
     sendCommand(field, wxEVT_TEXT_ENTER);
 }
 
+bool showsText(wxWindow* root, const wxString& wanted)
+{
+    for (wxWindow* child : root->GetChildren()) {
+        // IsKindOf, not wxDynamicCast: that macro static_casts first, undefined for a window of another class.
+        if ((child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == wanted) || showsText(child, wanted))
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> cutLabels(wxWindow* root)
 {
     std::vector<std::string> cut;
