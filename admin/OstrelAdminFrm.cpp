@@ -573,69 +573,47 @@ wxString OstrelAdminFrm::chooseCsvFile(bool traced)
     return answer == wxID_OK ? path : wxString();
 }
 
-void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
+std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintext::MassCommand command,
+                                               std::size_t cellsPerItem, const ListCommand& run)
 {
-    const wxString path = chooseCsvFile(true);
+    const wxString path = chooseCsvFile(traced);
     if (path.empty())
-        return;
+        return std::nullopt;
     std::optional<wxBusyCursor> busy(std::in_place);
     CSV csv(toStore(path));
-    if (csv.fileType == 0) {
+    std::string refusal = "Wrong File Type";
+    if (csv.fileType == layout) {
         SQLiteDB db(storeFileName);
-        db.massAddStaff(csv.cells);
-        const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::importStaff, db.refused,
-                                                                  csv.cells.size() / 3, db.resultCode);
-        busy.reset();
-        if (!refusal.empty())
-            showError(fromStore(refusal));
-    } else {
-        busy.reset();
-        showError("Wrong File Type");
+        run(db, csv.cells);
+        refusal = admintext::massRefusalMessage(command, db.refused, csv.cells.size() / cellsPerItem, db.resultCode);
     }
-    std::cout << "csv1:" << csv.fileType << std::flush;
+    busy.reset();
+    if (!refusal.empty())
+        showError(fromStore(refusal));
+    return csv.fileType;
+}
+
+void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
+{
+    const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff, 3,
+                                    [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddStaff(cells); });
+    if (layout)
+        std::cout << "csv1:" << *layout << std::flush;
 }
 
 void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 {
-    const wxString path = chooseCsvFile(true);
-    if (path.empty())
-        return;
-    std::optional<wxBusyCursor> busy(std::in_place);
-    CSV csv(toStore(path));
-    if (csv.fileType == 1) {
-        SQLiteDB db(storeFileName);
-        db.massDeleteStaff(csv.cells, false);
-        const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::deleteStaff, db.refused,
-                                                                  csv.cells.size(), db.resultCode);
-        busy.reset();
-        if (!refusal.empty())
-            showError(fromStore(refusal));
-    } else {
-        busy.reset();
-        showError("Wrong File Type");
-    }
-    std::cout << "csv:" << csv.fileType << std::flush;
+    const auto layout = runListFile(
+        true, 1, admintext::MassCommand::deleteStaff, 1,
+        [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massDeleteStaff(cells, false); });
+    if (layout)
+        std::cout << "csv:" << *layout << std::flush;
 }
 
 void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
 {
-    const wxString path = chooseCsvFile(false);
-    if (path.empty())
-        return;
-    std::optional<wxBusyCursor> busy(std::in_place);
-    CSV csv(toStore(path));
-    if (csv.fileType != 2) {
-        busy.reset();
-        showError("Wrong File Type");
-        return;
-    }
-    SQLiteDB db(storeFileName);
-    db.massAddHoliDates(csv.cells);
-    const std::string refusal = admintext::massRefusalMessage(admintext::MassCommand::importHolidays, db.refused,
-                                                              csv.cells.size() / 2, db.resultCode);
-    busy.reset();
-    if (!refusal.empty())
-        showError(fromStore(refusal));
+    runListFile(false, 2, admintext::MassCommand::importHolidays, 2,
+                [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddHoliDates(cells); });
 }
 
 void OstrelAdminFrm::exportList(wxCommandEvent&)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "admin/admintext.h"
+
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,6 +256,12 @@ private:
                       const std::string& notDone);
     /// Shows the CSV open dialog; the chosen path, or empty when cancelled.
     wxString chooseCsvFile(bool traced);
+    using ListCommand = std::function<void(SQLiteDB&, const std::vector<std::string>&)>;
+    /// A list command of the File menu: the chosen CSV file, read under a busy cursor, goes to run when
+    /// its layout code is layout, or is refused as "Wrong File Type"; what the store refused is said
+    /// after the walk. The file's layout code, or nothing when no file was chosen.
+    std::optional<int> runListFile(bool traced, int layout, admintext::MassCommand command, std::size_t cellsPerItem,
+                                   const ListCommand& run);
 
     wxDECLARE_EVENT_TABLE();
 };
