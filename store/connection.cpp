@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace store {
 
@@ -48,12 +50,42 @@ int openStore(const std::string& fileName, sqlite3** db, int flags)
     return sqlite3_open_v2(fileName.c_str(), db, flags, storeVfsName());
 }
 
+/// True when the file a connection holds is no longer the one its name gives: deleted, moved away,
+/// or replaced by another file (a store put back from a copy) since it was opened.
+bool storeHasMoved(sqlite3* db)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
-Connection::Connection(const std::string& fileName)
+std::mutex idleMutex;
+std::vector<IdleConnection*> idleConnections; // guarded by idleMutex
+
+}
+
+Connection::Connection(const std::string& fileName, Cache cache)
 {
     // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
-    openCode_ = openStore(fileName, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (cache == Cache::own) {
+        open(fileName, flags | SQLITE_OPEN_PRIVATECACHE);
+        return;
+    }
+    IdleConnection::rejoin(fileName, false);
+    open(fileName, flags | SQLITE_OPEN_SHAREDCACHE);
+    if (openCode_ != SQLITE_OK || (!storeHasMoved(db_) && sqlite3_db_readonly(db_, "main") == 0))
+        return;
+    // What is shared is a store that has gone, where a write would be lost, or one opened when it could
+    // not be written, which it may be by now: both connections start again on the store as it is now.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    IdleConnection::rejoin(fileName, true);
+    open(fileName, flags | SQLITE_OPEN_SHAREDCACHE);
+}
+
+void Connection::open(const std::string& fileName, int flags)
+{
+    openCode_ = openStore(fileName, &db_, flags);
     if (openCode_ == SQLITE_OK)
         sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
@@ -184,21 +216,46 @@ std::string_view Statement::text(int column) const
     return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
 }
 
-IdleConnection::IdleConnection(const std::string& fileName)
+IdleConnection::IdleConnection(const std::string& fileName) : fileName_(fileName)
 {
-    if (openStore(fileName, &db_, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
-        sqlite3_busy_timeout(db_, busyTimeoutMs);
-        // One read joins the WAL; from then on this connection holds it open until the program ends.
-        if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return;
-    }
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    std::lock_guard<std::mutex> lock(idleMutex);
+    open();
+    idleConnections.push_back(this);
 }
 
 IdleConnection::~IdleConnection()
 {
+    std::lock_guard<std::mutex> lock(idleMutex);
+    idleConnections.erase(std::remove(idleConnections.begin(), idleConnections.end(), this), idleConnections.end());
+    close();
+}
+
+void IdleConnection::open()
+{
+    if (openStore(fileName_, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE) == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        // One read joins the WAL and reads the schema; from then on this connection holds both.
+        if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+    }
+    close();
+}
+
+void IdleConnection::close()
+{
     sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void IdleConnection::rejoin(const std::string& fileName, bool reopen)
+{
+    std::lock_guard<std::mutex> lock(idleMutex);
+    for (IdleConnection* idle : idleConnections) {
+        if (idle->fileName_ != fileName || (idle->isOpen() && !reopen))
+            continue;
+        idle->close();
+        idle->open();
+    }
 }
 
 Transaction::Transaction(Connection& connection, Kind kind)

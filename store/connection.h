@@ -17,7 +17,19 @@ constexpr int busyTimeoutMs = 5000;
 class Connection
 {
 public:
-    explicit Connection(const std::string& fileName);
+    /// Where a connection keeps its pages and its copy of the schema.
+    enum class Cache
+    {
+        own,      // its own, read from the file by its first statement
+        withIdle  // the idle connection's (IdleConnection), already read; see below
+    };
+
+    /// A connection that shares the idle connection's cache neither opens the files again nor reads
+    /// the schema: the idle connection's are used, checked first to still be the store that the name
+    /// gives (a store moved, replaced or deleted since is opened afresh). For calls on one thread
+    /// only: two such connections that write at once refuse each other at once instead of waiting.
+    /// Without an idle connection to the store, it is the same as one with its own cache.
+    explicit Connection(const std::string& fileName, Cache cache = Cache::own);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -43,6 +55,8 @@ public:
 
 private:
     friend class Statement;
+
+    void open(const std::string& fileName, int flags);
 
     struct Prepared
     {
@@ -88,7 +102,9 @@ private:
 /// Keeps the store open and idle for a program's whole life. Closing the last connection to a WAL
 /// store checkpoints and removes the WAL; while this one is open, every statement's own connection
 /// opens and closes cheaply. It never creates the file; it reads the schema once at the start and
-/// runs none of the program's statements.
+/// runs none of the program's statements. Its cache is the one that connections made with
+/// Cache::withIdle share; such a connection opens it again when it was not open or the store it
+/// holds is no longer the one its name gives.
 class IdleConnection
 {
 public:
@@ -100,6 +116,14 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
 private:
+    friend class Connection;
+
+    void open();
+    void close();
+    /// Opens every idle connection to this store that is closed; with reopen, the open ones too.
+    static void rejoin(const std::string& fileName, bool reopen);
+
+    std::string fileName_;
     sqlite3* db_ = nullptr;
 };
 

@@ -86,8 +86,9 @@ void SQLiteDB::updateTimeDate(std::string id)
 
 void SQLiteDB::lookUpAndPunch(std::string id)
 {
-    // A second connection would read and parse the schema again, and start with an empty page cache.
-    store::Connection connection(dbName);
+    // The kiosk's one call per person: on the idle connection's files, schema and pages, which a
+    // connection of its own would open, read and parse again first; a second would do it twice.
+    store::Connection connection(dbName, store::Connection::Cache::withIdle);
     if (!connection.checkOpen(resultCode)) {
         results.clear();
         return;

@@ -11,8 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <tuple>
+
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -445,29 +452,44 @@ TEST_F(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
 
 TEST_F(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
 {
-    addEmployee("7", "Ann", "Stores");
-    std::atomic<bool> locked{false};
-    std::thread console([&] {
-        sqlite3* other = nullptr;
-        sqlite3_open("staff.db", &other);
-        sqlite3_exec(other, "BEGIN IMMEDIATE; update staff set name = 'Ann' where id = '7';", nullptr, nullptr,
-                     nullptr);
-        locked = true;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-    });
-    while (!locked)
-        std::this_thread::yield();
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        bool idle; // the kiosk's idle connection is open, and its punch shares its files
+        void (SQLiteDB::*punch)(std::string);
+    };
+    const Case cases[] = {
+        {"punch alone", "7", false, &SQLiteDB::updateTimeDate},
+        {"the kiosk's look-up and punch", "8", true, &SQLiteDB::lookUpAndPunch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        addEmployee(c.id, "Ann", "Stores");
+        auto idle = c.idle ? std::make_unique<store::IdleConnection>("staff.db") : nullptr;
+        std::atomic<bool> locked{false};
+        std::thread console([&] {
+            sqlite3* other = nullptr;
+            sqlite3_open("staff.db", &other);
+            sqlite3_exec(other, "BEGIN IMMEDIATE; update staff set name = 'Ann' where id = '7';", nullptr, nullptr,
+                         nullptr);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        while (!locked)
+            std::this_thread::yield();
 
-    SQLiteDB db("staff.db");
-    db.updateTimeDate("7");
-    console.join();
+        SQLiteDB db("staff.db");
+        (db.*c.punch)(c.id);
+        console.join();
 
-    EXPECT_EQ(db.resultCode, 0);
-    EXPECT_EQ(db.punchStatus, 1);
-    EXPECT_EQ(history("7").size(), 5u) << "exactly one history row";
-    EXPECT_EQ(openRecord("7")[0], today());
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_EQ(db.punchStatus, 1);
+        EXPECT_EQ(history(c.id).size(), 5u) << "exactly one history row";
+        EXPECT_EQ(openRecord(c.id)[0], today());
+    }
 }
 
 // Makes a second kiosk punch the same ID just after the first one's commit, before it returns.
@@ -525,6 +547,152 @@ TEST_F(PunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
     EXPECT_EQ(db.timeOut, "");
     EXPECT_EQ(history("7").size(), 10u);
 }
+
+// The kiosk's punches share the files its idle connection opened at start. A store deleted, moved
+// away or put back from a copy while it runs must not take the next punch into the old files, and
+// letting the old files go must not delete the WAL of the store that now has the name.
+TEST_F(PunchTest, APunchGoesToTheStoreItsNameGivesNowNotTheOneOpenedAtStart)
+{
+    const auto keepAs = [](const std::string& name) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::create_hard_link(std::string("staff.db") + suffix, name + suffix);
+    };
+    const auto removeStore = [] {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(std::string("staff.db") + suffix);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        Cells found;       // what the second punch looks up
+        int status;        // the second punch's status
+        size_t newHistory; // history rows then in the store under the name
+        size_t oldHistory; // history rows left in the store opened at start
+    };
+    const Case cases[] = {
+        {"unchanged", [&] { keepAs("old.db"); }, {"7", "Ann", "Stores"}, 2, 2, 2},
+        {"deleted",
+         [&] {
+             keepAs("old.db");
+             removeStore();
+         },
+         {}, 0, 0, 1},
+        {"moved away",
+         [] {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 std::filesystem::rename(std::string("staff.db") + suffix, std::string("old.db") + suffix);
+         },
+         {}, 0, 0, 1},
+        {"put back from a copy",
+         [&] {
+             keepAs("old.db");
+             removeStore();
+             makeStore("copy.db");
+             std::filesystem::rename("copy.db", "staff.db");
+         },
+         {"7", "Ann Copy", "Stores"}, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"staff.db", "old.db"})
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(std::string(name) + suffix);
+        makeStore();
+        addEmployee("7", "Ann", "Stores");
+
+        store::IdleConnection idle("staff.db");
+        ASSERT_TRUE(idle.isOpen());
+        SQLiteDB first("staff.db");
+        first.lookUpAndPunch("7");
+        ASSERT_EQ(first.punchStatus, 1);
+
+        c.change();
+        // Another program changed the store under the name and ended before its WAL was folded in.
+        if (c.found.size() == 3) {
+            sqlite3* other = nullptr;
+            sqlite3_open("staff.db", &other);
+            sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            EXPECT_EQ(sqlite3_exec(other,
+                                   ("insert or replace into staff values ('7', '" + c.found[1] + "', 'Stores');"
+                                    "insert or ignore into time_io values ('7', '', '', '', '', '')")
+                                       .c_str(),
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(other);
+        }
+
+        SQLiteDB second("staff.db");
+        second.lookUpAndPunch("7");
+        EXPECT_EQ(second.results, c.found);
+        EXPECT_EQ(second.resultCode != 0, c.found.empty()) << "an unreadable store is not an unknown ID";
+        EXPECT_EQ(second.punchStatus, c.status);
+
+        if (c.status != 0) {
+            EXPECT_EQ(history("7").size() / 5, c.newHistory) << "the punch is in the store that has the name";
+        }
+        EXPECT_EQ(sql("select * from logs_time_io", {}, "old.db").size() / 6, c.oldHistory);
+        EXPECT_TRUE(idle.isOpen() || c.found.empty());
+    }
+}
+
+#ifdef __linux__
+/// While alive, file permissions bind this thread as they bind any user, even when it runs as root.
+class PermissionsBind
+{
+public:
+    PermissionsBind()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        active_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionsBind()
+    {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsBind(const PermissionsBind&) = delete;
+    PermissionsBind& operator=(const PermissionsBind&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// A kiosk started while its store could not be written takes punches once it can be again.
+TEST_F(PunchTest, AStoreThatBecomesWritableTakesPunchesWithoutARestart)
+{
+    addEmployee("7", "Ann", "Stores");
+    PermissionsBind bind;
+    const auto writable = std::filesystem::perms::owner_write;
+    std::filesystem::permissions("staff.db", writable, std::filesystem::perm_options::remove);
+    if (std::ofstream("staff.db", std::ios::app))
+        GTEST_SKIP() << "file permissions do not bind here";
+
+    store::IdleConnection idle("staff.db");
+    ASSERT_TRUE(idle.isOpen());
+    SQLiteDB refused("staff.db");
+    refused.lookUpAndPunch("7");
+    EXPECT_EQ(refused.punchStatus, 0);
+    EXPECT_NE(refused.resultCode, 0);
+
+    // The WAL and its index were made with the store's permissions: they are put right with it.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (std::filesystem::exists(std::string("staff.db") + suffix))
+            std::filesystem::permissions(std::string("staff.db") + suffix, writable, std::filesystem::perm_options::add);
+    SQLiteDB taken("staff.db");
+    taken.lookUpAndPunch("7");
+    EXPECT_EQ(taken.resultCode, 0);
+    EXPECT_EQ(taken.punchStatus, 1);
+    EXPECT_EQ(history("7").size(), 5u);
+}
+#endif
 
 // ---------------------------------------------------------------- settings
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "OstrelFrm.h"
+#include "connection.h"
 #include "gui_harness.h"
 #include "temp_store.h"
 
 #include <wx/app.h>
 #include <wx/weakref.h>
+
+#include <memory>
 
 /// Each test gets a new store in its own folder and a kiosk window on it, shown as at start-up.
 class KioskTest : public ::testing::Test
@@ -15,6 +18,8 @@ protected:
     {
         makeStore();
         seed();
+        // The kiosk holds its store open, idle, for its whole life; its punches share those files.
+        idle_ = std::make_unique<store::IdleConnection>("staff.db");
         openWindow();
     }
 
@@ -45,6 +50,7 @@ protected:
     }
 
     TempDir dir_;
+    std::unique_ptr<store::IdleConnection> idle_;
     wxWeakRef<OstrelFrm> frame;
 };
 
