@@ -1,6 +1,8 @@
-// Punches per second at the kiosk (look-up and punch on one fresh connection, a fresh store object each),
-// against the floor: the same update and insert as one transaction on one connection kept open with
-// prepared statements. The look-up and the punch as two store calls are shown for comparison.
+// Punches per second at the kiosk (look-up and punch on one fresh connection, a fresh store object each,
+// with the idle connection the kiosk holds for its whole life), against the floor: the same update and
+// insert as one transaction on one connection kept open with prepared statements. The look-up and the
+// punch as two store calls are shown for comparison. The three run in turns of a hundred punches, so a
+// disk that syncs faster or slower for a while weighs on each of them alike.
 //   punch_bench [punches]
 #include "bench_store.h"
 #include "connection.h"
@@ -8,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,64 +27,82 @@ constexpr int historyRows = 250000;
 using bench::employeeId;
 using bench::seconds;
 
-double kioskPunches(const std::string& file, const std::vector<std::string>& ids)
+using Ids = std::vector<std::string>::const_iterator;
+using Clock = std::chrono::steady_clock;
+
+Clock::duration kioskPunches(const std::string& file, Ids begin, Ids end)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& id : ids) {
+    const auto start = Clock::now();
+    for (auto id = begin; id != end; ++id) {
         SQLiteDB db(file);
-        db.lookUpAndPunch(id);
+        db.lookUpAndPunch(*id);
         if (db.results.size() < 3 || db.punchStatus == 0)
             std::abort();
     }
-    return ids.size() / seconds(std::chrono::steady_clock::now() - start);
+    return Clock::now() - start;
 }
 
-double twoCallPunches(const std::string& file, const std::vector<std::string>& ids)
+Clock::duration twoCallPunches(const std::string& file, Ids begin, Ids end)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& id : ids) {
+    const auto start = Clock::now();
+    for (auto id = begin; id != end; ++id) {
         SQLiteDB db(file);
-        db.getStaffInfo(id);
+        db.getStaffInfo(*id);
         if (db.results.size() < 3)
             std::abort();
-        db.updateTimeDate(id);
+        db.updateTimeDate(*id);
         if (db.punchStatus == 0)
             std::abort();
     }
-    return ids.size() / seconds(std::chrono::steady_clock::now() - start);
+    return Clock::now() - start;
 }
 
-double floorPunches(const std::string& file, const std::vector<std::string>& ids)
+/// The least a punch can cost: its two writes in one transaction, on a connection that stays open.
+class Floor
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* update = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "update time_io set time_out = ?, date_out = ? where id = ?", -1, &update, nullptr);
-    sqlite3_prepare_v2(db, "insert into logs_time_io values (?, '2026-12-15', '08:00:00', ?, ?, '')", -1, &insert,
-                       nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& id : ids) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(update, 1, "17:00:00", -1, SQLITE_STATIC);
-        sqlite3_bind_text(update, 2, "2026-12-15", -1, SQLITE_STATIC);
-        sqlite3_bind_text(update, 3, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(update);
-        sqlite3_reset(update);
-        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, "2026-12-15", -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, "17:00:00", -1, SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::abort();
+public:
+    explicit Floor(const std::string& file)
+    {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_prepare_v2(db_, "update time_io set time_out = ?, date_out = ? where id = ?", -1, &update_, nullptr);
+        sqlite3_prepare_v2(db_, "insert into logs_time_io values (?, '2026-12-15', '08:00:00', ?, ?, '')", -1,
+                           &insert_, nullptr);
     }
-    const double rate = ids.size() / seconds(std::chrono::steady_clock::now() - start);
-    sqlite3_finalize(update);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return rate;
-}
+    ~Floor()
+    {
+        sqlite3_finalize(update_);
+        sqlite3_finalize(insert_);
+        sqlite3_close(db_);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    Clock::duration punches(Ids begin, Ids end)
+    {
+        const auto start = Clock::now();
+        for (auto id = begin; id != end; ++id) {
+            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_text(update_, 1, "17:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_text(update_, 2, "2026-12-15", -1, SQLITE_STATIC);
+            sqlite3_bind_text(update_, 3, id->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(update_);
+            sqlite3_reset(update_);
+            sqlite3_bind_text(insert_, 1, id->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 2, "2026-12-15", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert_, 3, "17:00:00", -1, SQLITE_STATIC);
+            sqlite3_step(insert_);
+            sqlite3_reset(insert_);
+            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                std::abort();
+        }
+        return Clock::now() - start;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
 
 }
 
@@ -101,19 +122,27 @@ int main(int argc, char** argv)
     for (int i = 0; i < punches; ++i)
         ids.push_back(employeeId(static_cast<int>(random() % employees)));
 
-    double kiosk = 0;
-    double twoCalls = 0;
+    Clock::duration kiosk{};
+    Clock::duration twoCalls{};
+    Clock::duration floor{};
     {
         // The kiosk holds its store open, idle, for its whole life.
         store::IdleConnection idle(file);
-        kiosk = kioskPunches(file, ids);
-        twoCalls = twoCallPunches(file, ids);
+        Floor floorPath(file);
+        constexpr long turn = 100;
+        for (auto begin = ids.cbegin(); begin != ids.cend();) {
+            const auto end = begin + std::min(turn, ids.cend() - begin);
+            kiosk += kioskPunches(file, begin, end);
+            twoCalls += twoCallPunches(file, begin, end);
+            floor += floorPath.punches(begin, end);
+            begin = end;
+        }
     }
-    const double floor = floorPunches(file, ids);
-    std::printf("kiosk punch (look-up and punch, one fresh connection): %8.0f punches/s\n", kiosk);
-    std::printf("look-up + punch as two calls (two fresh connections): %8.0f punches/s\n", twoCalls);
-    std::printf("floor (update + insert, one open connection):          %8.0f punches/s\n", floor);
-    std::printf("ratio floor/kiosk: %.2f\n", floor / kiosk);
+    const auto rate = [&](Clock::duration d) { return ids.size() / seconds(d); };
+    std::printf("kiosk punch (look-up and punch, one fresh connection): %8.0f punches/s\n", rate(kiosk));
+    std::printf("look-up + punch as two calls (two fresh connections): %8.0f punches/s\n", rate(twoCalls));
+    std::printf("floor (update + insert, one open connection):          %8.0f punches/s\n", rate(floor));
+    std::printf("ratio floor/kiosk: %.2f\n", seconds(kiosk) / seconds(floor));
 
     std::filesystem::remove_all(folder);
     return 0;
