@@ -26,7 +26,8 @@ public:
 
     /// A connection that shares the idle connection's cache neither opens the files again nor reads
     /// the schema: the idle connection's are used, checked first to still be the store that the name
-    /// gives (a store moved, replaced or deleted since is opened afresh). For calls on one thread
+    /// gives and writable (a store moved, replaced or deleted since, or one opened while it could not
+    /// be written, is opened afresh). For calls on one thread
     /// only: two such connections that write at once refuse each other at once instead of waiting.
     /// Without an idle connection to the store, it is the same as one with its own cache.
     explicit Connection(const std::string& fileName, Cache cache = Cache::own);
