@@ -21,7 +21,7 @@ struct PayRun
     const char* what;
     std::string args; // the tool's options for it
     std::string dept = "All Employees";
-    std::string id;   // set: one employee
+    std::string id{}; // set: one employee
     std::string places = "2";
     bool holidays = true;
 };
