@@ -163,8 +163,7 @@ TEST_F(Gate, AStoreThatCannotBeReadIsNamedNotCalledAWrongPassword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* file : {"staff.db", "staff.db-wal", "staff.db-shm"})
-            fs::remove(file);
+        removeStore();
         makeStore();
         setPassword(adminPassword);
         c.spoil();

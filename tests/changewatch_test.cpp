@@ -51,10 +51,7 @@ TEST_F(ChangeWatchTest, EveryKindOfChangeIsNoticed)
         {"level written to a store without WAL", false,
          [] { sql("update config set value = '8' where key = 'syspolicy'"); }, "DELETE"},
         {"store removed", false,
-         [] {
-             for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
-                 fs::remove(f);
-         }},
+         [] { removeStore(); }},
         {"store replaced by a copy with the same size and time", false,
          [] {
              fs::copy_file("staff.db", "copy.db");
@@ -64,8 +61,7 @@ TEST_F(ChangeWatchTest, EveryKindOfChangeIsNoticed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
-            fs::remove(f);
+        removeStore();
         makeStore();
         sql(std::string("PRAGMA journal_mode = ") + c.journalMode);
         auto idle = c.keepWalOpen ? std::make_unique<store::IdleConnection>("staff.db") : nullptr;
@@ -93,8 +89,7 @@ TEST_F(ChangeWatchTest, ReadsThatEarnNoTrust)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
-            fs::remove(f);
+        removeStore();
         makeStore();
         std::this_thread::sleep_for(testTimeStep * 2);
         store::ChangeWatch watch("staff.db", std::chrono::hours(1), testTimeStep);

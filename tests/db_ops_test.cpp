@@ -19,13 +19,6 @@ void addHistory(const std::string& id, const std::string& dateIn, const std::str
     sql("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dateIn, timeIn, dateOut, timeOut});
 }
 
-/// Starts the store over inside the same test, for tables of cases that each need the fixture's rows.
-void removeStore()
-{
-    for (const char* f : {"staff.db", "staff.db-wal", "staff.db-shm"})
-        std::filesystem::remove(f);
-}
-
 /// The cells of several rows, one after the other, as a result grid holds them.
 Cells join(std::initializer_list<Cells> rows)
 {

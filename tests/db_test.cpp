@@ -557,10 +557,6 @@ TEST_F(PunchTest, APunchGoesToTheStoreItsNameGivesNowNotTheOneOpenedAtStart)
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::create_hard_link(std::string("staff.db") + suffix, name + suffix);
     };
-    const auto removeStore = [] {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(std::string("staff.db") + suffix);
-    };
     struct Case
     {
         const char* what;
@@ -595,9 +591,8 @@ TEST_F(PunchTest, APunchGoesToTheStoreItsNameGivesNowNotTheOneOpenedAtStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* name : {"staff.db", "old.db"})
-            for (const char* suffix : {"", "-wal", "-shm"})
-                std::filesystem::remove(std::string(name) + suffix);
+        removeStore();
+        removeStore("old.db");
         makeStore();
         addEmployee("7", "Ann", "Stores");
 

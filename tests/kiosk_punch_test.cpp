@@ -30,12 +30,6 @@ protected:
         addEmployee("E2", "Bob Cruz", "Kitchen");
     }
 
-    static void removeStore()
-    {
-        for (const char* file : {"staff.db", "staff.db-wal", "staff.db-shm"})
-            std::filesystem::remove_all(file);
-    }
-
     /// Starts a case over on a new store holding the two employees.
     void freshStore()
     {
@@ -229,7 +223,7 @@ TEST_F(PunchPage, AStoreThatCannotBeReadIsNotMistakenForAnUnknownID)
     };
     const Case cases[] = {
         {"staff table missing", [] { sql("drop table staff"); }},
-        {"store file missing", removeStore},
+        {"store file missing", [] { removeStore(); }},
         {"store is a folder",
          [] {
              removeStore();

@@ -28,6 +28,12 @@ void makeStore(const std::string& fileName)
     ASSERT_EQ(store::createSchema(fileName, error), 0) << error;
 }
 
+void removeStore(const std::string& fileName)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove_all(fileName + suffix);
+}
+
 std::vector<std::string> sql(const std::string& statement, const std::vector<std::string>& params,
                              const std::string& fileName)
 {

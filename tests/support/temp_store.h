@@ -25,6 +25,9 @@ private:
 /// Creates a new store with every table and the two config rows (no password set).
 void makeStore(const std::string& fileName = "staff.db");
 
+/// Removes a store with its WAL and WAL index, whatever each of them is (a folder too); none need exist.
+void removeStore(const std::string& fileName = "staff.db");
+
 /// Runs one statement on the store and returns its cells; fails the test when the statement fails.
 std::vector<std::string> sql(const std::string& statement, const std::vector<std::string>& params = {},
                              const std::string& fileName = "staff.db");
