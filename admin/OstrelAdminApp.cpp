@@ -2,8 +2,6 @@
 
 #include "admin/OstrelAdminFrm.h"
 #include "dialogs/fitlabels.h"
-#include "store/connection.h"
-#include "store/db.h"
 
 wxIMPLEMENT_APP(OstrelAdminFrmApp);
 
@@ -13,7 +11,6 @@ OstrelAdminFrmApp::~OstrelAdminFrmApp() = default;
 
 bool OstrelAdminFrmApp::OnInit()
 {
-    idleStore = std::make_unique<store::IdleConnection>(storeFileName);
     useCompactChoices();
 
     OstrelAdminFrm* frame = new OstrelAdminFrm(nullptr);

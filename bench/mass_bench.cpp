@@ -4,7 +4,6 @@
 //   mass_bench [employees]
 #include "CSV.h"
 #include "bench_store.h"
-#include "connection.h"
 #include "db.h"
 
 #include <sqlite3.h>
@@ -108,9 +107,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("store: 500 employees, 250000 history rows; list: %d employees in a CSV file\n", listSize);
-
-    // The program holds its store open, idle, for its whole life.
-    store::IdleConnection idle(file);
 
     auto start = Clock::now();
     std::vector<std::string> cells;

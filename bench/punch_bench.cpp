@@ -1,11 +1,10 @@
-// Punches per second at the kiosk (look-up and punch on one fresh connection, a fresh store object each,
-// with the idle connection the kiosk holds for its whole life), against the floor: the same update and
-// insert as one transaction on one connection kept open with prepared statements. The look-up and the
-// punch as two store calls are shown for comparison. The three run in turns of a hundred punches, so a
-// disk that syncs faster or slower for a while weighs on each of them alike.
+// Milliseconds per punch at the kiosk (look-up and punch through the store, a fresh store object each),
+// against the honest floor: the same statements in one transaction on a connection opened for the
+// punch and closed after it, so that the file alone holds the punch once it returns, as the kiosk's
+// does. The look-up and the punch as two store calls are shown for comparison. The three run in turns
+// of a hundred punches, so a disk that syncs faster or slower for a while weighs on each of them alike.
 //   punch_bench [punches]
 #include "bench_store.h"
-#include "connection.h"
 #include "db.h"
 
 #include <sqlite3.h>
@@ -29,80 +28,99 @@ using bench::seconds;
 
 using Ids = std::vector<std::string>::const_iterator;
 using Clock = std::chrono::steady_clock;
+using Times = std::vector<double>; // milliseconds, one per punch
 
-Clock::duration kioskPunches(const std::string& file, Ids begin, Ids end)
+double millisecondsSince(Clock::time_point start)
 {
-    const auto start = Clock::now();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void kioskPunches(const std::string& file, Ids begin, Ids end, Times& times)
+{
     for (auto id = begin; id != end; ++id) {
+        const auto start = Clock::now();
         SQLiteDB db(file);
         db.lookUpAndPunch(*id);
+        times.push_back(millisecondsSince(start));
         if (db.results.size() < 3 || db.punchStatus == 0)
             std::abort();
     }
-    return Clock::now() - start;
 }
 
-Clock::duration twoCallPunches(const std::string& file, Ids begin, Ids end)
+void twoCallPunches(const std::string& file, Ids begin, Ids end, Times& times)
 {
-    const auto start = Clock::now();
     for (auto id = begin; id != end; ++id) {
+        const auto start = Clock::now();
         SQLiteDB db(file);
         db.getStaffInfo(*id);
         if (db.results.size() < 3)
             std::abort();
         db.updateTimeDate(*id);
+        times.push_back(millisecondsSince(start));
         if (db.punchStatus == 0)
             std::abort();
     }
-    return Clock::now() - start;
 }
 
-/// The least a punch can cost: its two writes in one transaction, on a connection that stays open.
-class Floor
+void exec(sqlite3* db, const char* sql)
 {
-public:
-    explicit Floor(const std::string& file)
-    {
-        sqlite3_open(file.c_str(), &db_);
-        sqlite3_prepare_v2(db_, "update time_io set time_out = ?, date_out = ? where id = ?", -1, &update_, nullptr);
-        sqlite3_prepare_v2(db_, "insert into logs_time_io values (?, '2026-12-15', '08:00:00', ?, ?, '')", -1,
-                           &insert_, nullptr);
-    }
-    ~Floor()
-    {
-        sqlite3_finalize(update_);
-        sqlite3_finalize(insert_);
-        sqlite3_close(db_);
-    }
-    Floor(const Floor&) = delete;
-    Floor& operator=(const Floor&) = delete;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+}
 
-    Clock::duration punches(Ids begin, Ids end)
-    {
+/// Steps a statement with text values to its end; the rows it gives are read and dropped.
+void run(sqlite3* db, const char* sql, std::initializer_list<const char*> values)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        std::abort();
+    int i = 0;
+    for (const char* value : values)
+        sqlite3_bind_text(statement, ++i, value, -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            sqlite3_column_text(statement, c);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        std::abort();
+}
+
+/// The least a safe punch can cost: the kiosk's statements by hand, on a connection of the punch's own.
+void floorPunches(const std::string& file, Ids begin, Ids end, Times& times)
+{
+    for (auto id = begin; id != end; ++id) {
         const auto start = Clock::now();
-        for (auto id = begin; id != end; ++id) {
-            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_bind_text(update_, 1, "17:00:00", -1, SQLITE_STATIC);
-            sqlite3_bind_text(update_, 2, "2026-12-15", -1, SQLITE_STATIC);
-            sqlite3_bind_text(update_, 3, id->c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(update_);
-            sqlite3_reset(update_);
-            sqlite3_bind_text(insert_, 1, id->c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert_, 2, "2026-12-15", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert_, 3, "17:00:00", -1, SQLITE_STATIC);
-            sqlite3_step(insert_);
-            sqlite3_reset(insert_);
-            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                std::abort();
-        }
-        return Clock::now() - start;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            std::abort();
+        sqlite3_busy_timeout(db, 5000);
+        run(db, "select * from staff where id = ?", {id->c_str()});
+        exec(db, "BEGIN IMMEDIATE");
+        run(db, "select date('now','localtime'), time('now','localtime'), * from time_io where id = ?", {id->c_str()});
+        run(db, "update time_io set time_out = ?, date_out = ? where id = ?", {"17:00:00", "2026-12-15", id->c_str()});
+        run(db, "insert into logs_time_io values (?, '2026-12-15', '08:00:00', ?, ?, '')",
+            {id->c_str(), "2026-12-15", "17:00:00"});
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+        times.push_back(millisecondsSince(start));
     }
+}
 
-private:
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* update_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-};
+double median(Times times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
+double total(const Times& times)
+{
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    return sum;
+}
 
 }
 
@@ -122,27 +140,26 @@ int main(int argc, char** argv)
     for (int i = 0; i < punches; ++i)
         ids.push_back(employeeId(static_cast<int>(random() % employees)));
 
-    Clock::duration kiosk{};
-    Clock::duration twoCalls{};
-    Clock::duration floor{};
-    {
-        // The kiosk holds its store open, idle, for its whole life.
-        store::IdleConnection idle(file);
-        Floor floorPath(file);
-        constexpr long turn = 100;
-        for (auto begin = ids.cbegin(); begin != ids.cend();) {
-            const auto end = begin + std::min(turn, ids.cend() - begin);
-            kiosk += kioskPunches(file, begin, end);
-            twoCalls += twoCallPunches(file, begin, end);
-            floor += floorPath.punches(begin, end);
-            begin = end;
-        }
+    Times kiosk;
+    Times twoCalls;
+    Times floor;
+    constexpr long turn = 100;
+    for (auto begin = ids.cbegin(); begin != ids.cend();) {
+        const auto end = begin + std::min(turn, ids.cend() - begin);
+        kioskPunches(file, begin, end, kiosk);
+        twoCallPunches(file, begin, end, twoCalls);
+        floorPunches(file, begin, end, floor);
+        begin = end;
     }
-    const auto rate = [&](Clock::duration d) { return ids.size() / seconds(d); };
-    std::printf("kiosk punch (look-up and punch, one fresh connection): %8.0f punches/s\n", rate(kiosk));
-    std::printf("look-up + punch as two calls (two fresh connections): %8.0f punches/s\n", rate(twoCalls));
-    std::printf("floor (update + insert, one open connection):          %8.0f punches/s\n", rate(floor));
-    std::printf("ratio floor/kiosk: %.2f\n", seconds(kiosk) / seconds(floor));
+    std::printf("%-58s %8s %10s\n", "", "median ms", "punches/s");
+    const auto line = [&](const char* what, const Times& t) {
+        std::printf("%-58s %8.3f %10.0f\n", what, median(t), t.size() * 1000.0 / total(t));
+    };
+    line("kiosk punch (look-up and punch, one connection)", kiosk);
+    line("look-up + punch as two calls (two connections)", twoCalls);
+    line("floor (the same statements by hand, own connection)", floor);
+    std::printf("ratio kiosk/floor: %.2f (medians), %.2f (totals)\n", median(kiosk) / median(floor),
+                total(kiosk) / total(floor));
 
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,8 +1,6 @@
 #include "OstrelApp.h"
 
 #include "OstrelFrm.h"
-#include "connection.h"
-#include "db.h"
 #include "fitlabels.h"
 #include "osctrl.h"
 
@@ -16,7 +14,6 @@ OstrelFrmApp::~OstrelFrmApp() = default;
 
 bool OstrelFrmApp::OnInit()
 {
-    idleStore = std::make_unique<store::IdleConnection>(storeFileName);
     useCompactChoices();
 
     // The stored lock-down level applies before anything is shown.

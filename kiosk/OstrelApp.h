@@ -5,9 +5,6 @@
 #include <memory>
 
 class OSControls;
-namespace store {
-class IdleConnection;
-}
 
 /// The kiosk program: locks the desktop down, shows the punch window, gives the desktop back on exit.
 class OstrelFrmApp : public wxApp
@@ -20,7 +17,6 @@ public:
     int OnExit() override;
 
 private:
-    std::unique_ptr<store::IdleConnection> idleStore; // keeps every statement's own connection cheap
     std::unique_ptr<OSControls> osControls;
     bool lockdownRunning = false; // only a thread that was started can be asked to stop
 };

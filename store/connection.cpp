@@ -3,89 +3,112 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace store {
 
 namespace {
 
-/// Every connection opens the store's WAL with "create" and then syncs the folder after its first
-/// write, although only a WAL that was really created needs that: one fsync too many per write.
-/// This file system layer opens a WAL that already exists without "create", so its entry is not
-/// synced again; everything else goes to the platform's own layer untouched.
-int openSkippingNeedlessFolderSync(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
-                                   int* outFlags)
+/// The moment after a pause during which connections still wait: a dialog's worker threads may finish
+/// reading a file they had begun with just after the dialog is gone.
+constexpr auto pauseLinger = std::chrono::milliseconds(300);
+
+struct Gate
 {
-    auto* platform = static_cast<sqlite3_vfs*>(vfs->pAppData);
-    if (name != nullptr && (flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0) {
-        int exists = 0;
-        if (platform->xAccess(platform, name, SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && exists != 0
-            && platform->xOpen(platform, name, file, flags & ~SQLITE_OPEN_CREATE, outFlags) == SQLITE_OK)
-            return SQLITE_OK;
-        // Gone since the check (its last user removed it): create it as usual.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int open = 0;   // connections open now
+    int pauses = 0; // pauses in force now
+    std::chrono::steady_clock::time_point quietUntil;
+};
+
+Gate& gate()
+{
+    static Gate g;
+    return g;
+}
+
+/// Waits for the gate to let a connection in, at most the busy timeout; true when it did.
+bool enterGate()
+{
+    Gate& g = gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (g.pauses == 0 && now >= g.quietUntil) {
+            ++g.open;
+            return true;
+        }
+        if (now >= deadline)
+            return false;
+        g.changed.wait_until(lock, g.pauses == 0 ? std::min(deadline, g.quietUntil) : deadline);
     }
-    return platform->xOpen(platform, name, file, flags, outFlags);
 }
 
-const char* storeVfsName()
+void leaveGate()
 {
-    static const char* const name = [] {
-        static sqlite3_vfs layer;
-        sqlite3_vfs* platform = sqlite3_vfs_find(nullptr);
-        if (platform == nullptr)
-            return static_cast<const char*>(nullptr);
-        layer = *platform;
-        layer.zName = "ostrel-store";
-        layer.pAppData = platform;
-        layer.xOpen = openSkippingNeedlessFolderSync;
-        layer.pNext = nullptr;
-        return sqlite3_vfs_register(&layer, 0) == SQLITE_OK ? layer.zName : nullptr;
-    }();
-    return name;
+    Gate& g = gate();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        --g.open;
+    }
+    g.changed.notify_all();
 }
 
-int openStore(const std::string& fileName, sqlite3** db, int flags)
+/// Zero when this user may write the file or it is not there; otherwise the reason as an errno value.
+int writeRefusal(const std::string& name)
 {
-    return sqlite3_open_v2(fileName.c_str(), db, flags, storeVfsName());
+#if defined(_WIN32)
+    if (_access(name.c_str(), 2) == 0)
+        return 0;
+#else
+    // By the effective user, as the open itself will be.
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0)
+        return 0;
+#endif
+    return errno == ENOENT ? 0 : errno;
 }
 
-/// True when the file a connection holds is no longer the one its name gives: deleted, moved away,
-/// or replaced by another file (a store put back from a copy) since it was opened.
-bool storeHasMoved(sqlite3* db)
+/// Opening a store that cannot be written makes its WAL and shared-memory files read-only too, and
+/// those keep refusing every writer after the store itself is made writable again.
+bool writable(const std::string& fileName)
 {
-    int moved = 0;
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (writeRefusal(fileName + suffix) != 0)
+            return false;
+    }
+    return true;
 }
 
-std::mutex idleMutex;
-std::vector<IdleConnection*> idleConnections; // guarded by idleMutex
-
 }
 
-Connection::Connection(const std::string& fileName, Cache cache)
+Connection::Connection(const std::string& fileName, Open mode)
 {
+    if (!enterGate()) {
+        openCode_ = SQLITE_BUSY;
+        return;
+    }
+    counted_ = true;
+    if (!writable(fileName)) {
+        openCode_ = SQLITE_READONLY;
+        return;
+    }
+    // A store that has gone is an error, not a new empty store.
     // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (cache == Cache::own) {
-        open(fileName, flags | SQLITE_OPEN_PRIVATECACHE);
-        return;
-    }
-    IdleConnection::rejoin(fileName, false);
-    open(fileName, flags | SQLITE_OPEN_SHAREDCACHE);
-    if (openCode_ != SQLITE_OK || (!storeHasMoved(db_) && sqlite3_db_readonly(db_, "main") == 0))
-        return;
-    // What is shared is a store that has gone, where a write would be lost, or one opened when it could
-    // not be written, which it may be by now: both connections start again on the store as it is now.
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    IdleConnection::rejoin(fileName, true);
-    open(fileName, flags | SQLITE_OPEN_SHAREDCACHE);
-}
-
-void Connection::open(const std::string& fileName, int flags)
-{
-    openCode_ = openStore(fileName, &db_, flags);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Open::create ? SQLITE_OPEN_CREATE : 0);
+    openCode_ = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
     if (openCode_ == SQLITE_OK)
         sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
@@ -96,6 +119,35 @@ Connection::~Connection()
         sqlite3_finalize(prepared.stmt);
     // Closes even after a failed open, which still hands back a handle.
     sqlite3_close_v2(db_);
+    if (counted_)
+        leaveGate();
+}
+
+ConnectionPause::ConnectionPause()
+{
+    Gate& g = gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    ++g.pauses;
+    // Connections are short; one that outlives the wait belongs to this thread, which is not in it now.
+    g.changed.wait_for(lock, std::chrono::milliseconds(busyTimeoutMs), [&] { return g.open == 0; });
+}
+
+ConnectionPause::~ConnectionPause()
+{
+    Gate& g = gate();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        if (--g.pauses == 0)
+            g.quietUntil = std::chrono::steady_clock::now() + pauseLinger;
+    }
+    g.changed.notify_all();
+}
+
+bool ConnectionPause::active()
+{
+    Gate& g = gate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.pauses != 0 || std::chrono::steady_clock::now() < g.quietUntil;
 }
 
 std::string Connection::errorMessage() const
@@ -214,48 +266,6 @@ std::string_view Statement::text(int column) const
 {
     const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
-}
-
-IdleConnection::IdleConnection(const std::string& fileName) : fileName_(fileName)
-{
-    std::lock_guard<std::mutex> lock(idleMutex);
-    open();
-    idleConnections.push_back(this);
-}
-
-IdleConnection::~IdleConnection()
-{
-    std::lock_guard<std::mutex> lock(idleMutex);
-    idleConnections.erase(std::remove(idleConnections.begin(), idleConnections.end(), this), idleConnections.end());
-    close();
-}
-
-void IdleConnection::open()
-{
-    if (openStore(fileName_, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE) == SQLITE_OK) {
-        sqlite3_busy_timeout(db_, busyTimeoutMs);
-        // One read joins the WAL and reads the schema; from then on this connection holds both.
-        if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return;
-    }
-    close();
-}
-
-void IdleConnection::close()
-{
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-}
-
-void IdleConnection::rejoin(const std::string& fileName, bool reopen)
-{
-    std::lock_guard<std::mutex> lock(idleMutex);
-    for (IdleConnection* idle : idleConnections) {
-        if (idle->fileName_ != fileName || (idle->isOpen() && !reopen))
-            continue;
-        idle->close();
-        idle->open();
-    }
 }
 
 Transaction::Transaction(Connection& connection, Kind kind)

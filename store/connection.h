@@ -13,24 +13,20 @@ namespace store {
 /// How long a statement waits for the other program's lock before it gives up.
 constexpr int busyTimeoutMs = 5000;
 
-/// One connection to the store file, open for the life of the object and used on the thread that made it.
+/// One connection to an existing store file, open for the life of the object and used on the thread that
+/// made it. It never creates a file: a store that is not there cannot be opened. Nor does it open a store
+/// (or its WAL or shared-memory file) that this user cannot write: the engine would make read-only
+/// companion files that keep the store unwritable for every program after it is put right.
 class Connection
 {
 public:
-    /// Where a connection keeps its pages and its copy of the schema.
-    enum class Cache
+    enum class Open
     {
-        own,      // its own, read from the file by its first statement
-        withIdle  // the idle connection's (IdleConnection), already read; see below
+        existing, // every program's way: a store that is not there is an error
+        create    // only for making a new store's tables
     };
 
-    /// A connection that shares the idle connection's cache neither opens the files again nor reads
-    /// the schema: the idle connection's are used, checked first to still be the store that the name
-    /// gives and writable (a store moved, replaced or deleted since, or one opened while it could not
-    /// be written, is opened afresh). For calls on one thread
-    /// only: two such connections that write at once refuse each other at once instead of waiting.
-    /// Without an idle connection to the store, it is the same as one with its own cache.
-    explicit Connection(const std::string& fileName, Cache cache = Cache::own);
+    explicit Connection(const std::string& fileName, Open mode = Open::existing);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -57,8 +53,6 @@ public:
 private:
     friend class Statement;
 
-    void open(const std::string& fileName, int flags);
-
     struct Prepared
     {
         sqlite3_stmt* stmt;
@@ -67,7 +61,26 @@ private:
 
     sqlite3* db_ = nullptr;
     int openCode_ = 0;
+    bool counted_ = false; // holds a place among the process's open connections (see ConnectionPause)
     std::unordered_map<std::string, Prepared> prepared_;
+};
+
+/// While one exists, no store connection is open in this process: its constructor waits for the open
+/// ones to close, and a new one waits until the last pause has ended and a short while after. For
+/// whatever opens the store's files outside the engine, such as a file or print dialog that reads the
+/// files of its folder from threads of its own: on POSIX, closing any descriptor of a file drops every
+/// lock the process holds on it, and a connection that has lost its locks can be checkpointed under.
+class ConnectionPause
+{
+public:
+    ConnectionPause();
+    ~ConnectionPause();
+    ConnectionPause(const ConnectionPause&) = delete;
+    ConnectionPause& operator=(const ConnectionPause&) = delete;
+
+    /// True while a connection opened now would have to wait: a caller that can do without the store
+    /// for a moment (a periodic read) skips it instead.
+    static bool active();
 };
 
 /// One statement on a connection, stepped row by row with its cells read in place. A statement run
@@ -98,34 +111,6 @@ private:
     Connection::Prepared* cached_ = nullptr; // null when the statement is this object's own
     sqlite3_stmt* stmt_ = nullptr;
     int code_ = 0;
-};
-
-/// Keeps the store open and idle for a program's whole life. Closing the last connection to a WAL
-/// store checkpoints and removes the WAL; while this one is open, every statement's own connection
-/// opens and closes cheaply. It never creates the file; it reads the schema once at the start and
-/// runs none of the program's statements. Its cache is the one that connections made with
-/// Cache::withIdle share; such a connection opens it again when it was not open or the store it
-/// holds is no longer the one its name gives.
-class IdleConnection
-{
-public:
-    explicit IdleConnection(const std::string& fileName);
-    ~IdleConnection();
-    IdleConnection(const IdleConnection&) = delete;
-    IdleConnection& operator=(const IdleConnection&) = delete;
-
-    bool isOpen() const { return db_ != nullptr; }
-
-private:
-    friend class Connection;
-
-    void open();
-    void close();
-    /// Opens every idle connection to this store that is closed; with reopen, the open ones too.
-    static void rejoin(const std::string& fileName, bool reopen);
-
-    std::string fileName_;
-    sqlite3* db_ = nullptr;
 };
 
 /// Begins on construction; rolls back in the destructor unless committed.

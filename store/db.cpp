@@ -86,9 +86,8 @@ void SQLiteDB::updateTimeDate(std::string id)
 
 void SQLiteDB::lookUpAndPunch(std::string id)
 {
-    // The kiosk's one call per person: on the idle connection's files, schema and pages, which a
-    // connection of its own would open, read and parse again first; a second would do it twice.
-    store::Connection connection(dbName, store::Connection::Cache::withIdle);
+    // The kiosk's one call per person: one connection, so the files are opened and the schema read once.
+    store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode)) {
         results.clear();
         return;

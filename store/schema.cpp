@@ -6,7 +6,7 @@ namespace store {
 
 int createSchema(const std::string& fileName, std::string& error)
 {
-    Connection connection(fileName);
+    Connection connection(fileName, Connection::Open::create);
     if (!connection.isOpen()) {
         error = connection.errorMessage();
         return connection.openCode();

@@ -1,6 +1,5 @@
 // The store's change watch: a poller may skip its read only when nothing can have been written since.
 #include "changewatch.h"
-#include "connection.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
@@ -40,19 +39,15 @@ TEST_F(ChangeWatchTest, EveryKindOfChangeIsNoticed)
     struct Case
     {
         const char* label;
-        bool keepWalOpen; // the kiosk holds an idle connection; a bare store loses its WAL on every close
         std::function<void()> change;
         const char* journalMode = "WAL";
     };
     const Case cases[] = {
-        {"level written, WAL held open", true, [] { sql("update config set value = '8' where key = 'syspolicy'"); }},
-        {"level written, no idle connection", false,
-         [] { sql("update config set value = '8' where key = 'syspolicy'"); }},
-        {"level written to a store without WAL", false,
+        {"level written", [] { sql("update config set value = '8' where key = 'syspolicy'"); }},
+        {"level written to a store without WAL",
          [] { sql("update config set value = '8' where key = 'syspolicy'"); }, "DELETE"},
-        {"store removed", false,
-         [] { removeStore(); }},
-        {"store replaced by a copy with the same size and time", false,
+        {"store removed", [] { removeStore(); }},
+        {"store replaced by a copy with the same size and time",
          [] {
              fs::copy_file("staff.db", "copy.db");
              fs::last_write_time("copy.db", fs::last_write_time("staff.db"));
@@ -64,7 +59,6 @@ TEST_F(ChangeWatchTest, EveryKindOfChangeIsNoticed)
         removeStore();
         makeStore();
         sql(std::string("PRAGMA journal_mode = ") + c.journalMode);
-        auto idle = c.keepWalOpen ? std::make_unique<store::IdleConnection>("staff.db") : nullptr;
         auto watch = settledWatch();
 
         c.change();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <string>
@@ -210,6 +211,7 @@ TEST(IsIDValid, FalseForAnIdHeldByTwoRows)
 {
     // A store without the unique key, as one edited by hand might be.
     TempDir dir;
+    std::ofstream("staff.db");
     sql("create table staff (id text, name text, dept text)");
     sql("insert into staff values ('7', 'Ann', 'Stores'), ('7', 'Bob', 'Sales')");
     SQLiteDB db("staff.db");

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -106,18 +107,25 @@ TEST_F(ExeTest, NullCellsArriveAsEmptyTextAndKeepTheRowShape)
     EXPECT_EQ(db.results, (Cells{"7", "", "08:00:00", "", "", "late"}));
 }
 
-TEST(ExeMissingStore, MissingFileIsCreatedEmptyAndEveryQueryAnswersEmpty)
+TEST(ExeMissingStore, AMissingStoreIsNeverMadeAndEveryOperationFails)
 {
     TempDir dir;
     SQLiteDB db("staff.db");
+    testing::internal::CaptureStderr();
     db.getStaffInfo("1");
     EXPECT_TRUE(db.results.empty());
-    EXPECT_NE(db.resultCode, 0) << "no such table";
-    EXPECT_TRUE(std::filesystem::exists("staff.db"));
+    EXPECT_EQ(db.resultCode, SQLITE_CANTOPEN) << "an unreadable store, not an unknown ID";
     EXPECT_EQ(db.getSysPolicyLevel(), 0);
     EXPECT_FALSE(db.isAdminPWValid(""));
     db.updateTimeDate("1");
     EXPECT_EQ(db.punchStatus, 0);
+    db.lookUpAndPunch("1");
+    EXPECT_EQ(db.resultCode, SQLITE_CANTOPEN);
+    db.addStaff("1", "Stores", "Ann");
+    EXPECT_EQ(db.resultCode, SQLITE_CANTOPEN);
+    testing::internal::GetCapturedStderr();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(std::string("staff.db") + suffix)) << suffix;
 }
 
 TEST(ExeMissingStore, OpenFailureIsTracedAndRunsNothing)
@@ -456,17 +464,15 @@ TEST_F(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
     {
         const char* what;
         const char* id;
-        bool idle; // the kiosk's idle connection is open, and its punch shares its files
         void (SQLiteDB::*punch)(std::string);
     };
     const Case cases[] = {
-        {"punch alone", "7", false, &SQLiteDB::updateTimeDate},
-        {"the kiosk's look-up and punch", "8", true, &SQLiteDB::lookUpAndPunch},
+        {"punch alone", "7", &SQLiteDB::updateTimeDate},
+        {"the kiosk's look-up and punch", "8", &SQLiteDB::lookUpAndPunch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         addEmployee(c.id, "Ann", "Stores");
-        auto idle = c.idle ? std::make_unique<store::IdleConnection>("staff.db") : nullptr;
         std::atomic<bool> locked{false};
         std::thread console([&] {
             sqlite3* other = nullptr;
@@ -548,89 +554,6 @@ TEST_F(PunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
     EXPECT_EQ(history("7").size(), 10u);
 }
 
-// The kiosk's punches share the files its idle connection opened at start. A store deleted, moved
-// away or put back from a copy while it runs must not take the next punch into the old files, and
-// letting the old files go must not delete the WAL of the store that now has the name.
-TEST_F(PunchTest, APunchGoesToTheStoreItsNameGivesNowNotTheOneOpenedAtStart)
-{
-    const auto keepAs = [](const std::string& name) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::create_hard_link(std::string("staff.db") + suffix, name + suffix);
-    };
-    struct Case
-    {
-        const char* what;
-        std::function<void()> change;
-        Cells found;       // what the second punch looks up
-        int status;        // the second punch's status
-        size_t newHistory; // history rows then in the store under the name
-        size_t oldHistory; // history rows left in the store opened at start
-    };
-    const Case cases[] = {
-        {"unchanged", [&] { keepAs("old.db"); }, {"7", "Ann", "Stores"}, 2, 2, 2},
-        {"deleted",
-         [&] {
-             keepAs("old.db");
-             removeStore();
-         },
-         {}, 0, 0, 1},
-        {"moved away",
-         [] {
-             for (const char* suffix : {"", "-wal", "-shm"})
-                 std::filesystem::rename(std::string("staff.db") + suffix, std::string("old.db") + suffix);
-         },
-         {}, 0, 0, 1},
-        {"put back from a copy",
-         [&] {
-             keepAs("old.db");
-             removeStore();
-             makeStore("copy.db");
-             std::filesystem::rename("copy.db", "staff.db");
-         },
-         {"7", "Ann Copy", "Stores"}, 1, 1, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        removeStore();
-        removeStore("old.db");
-        makeStore();
-        addEmployee("7", "Ann", "Stores");
-
-        store::IdleConnection idle("staff.db");
-        ASSERT_TRUE(idle.isOpen());
-        SQLiteDB first("staff.db");
-        first.lookUpAndPunch("7");
-        ASSERT_EQ(first.punchStatus, 1);
-
-        c.change();
-        // Another program changed the store under the name and ended before its WAL was folded in.
-        if (c.found.size() == 3) {
-            sqlite3* other = nullptr;
-            sqlite3_open("staff.db", &other);
-            sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            EXPECT_EQ(sqlite3_exec(other,
-                                   ("insert or replace into staff values ('7', '" + c.found[1] + "', 'Stores');"
-                                    "insert or ignore into time_io values ('7', '', '', '', '', '')")
-                                       .c_str(),
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-            sqlite3_close(other);
-        }
-
-        SQLiteDB second("staff.db");
-        second.lookUpAndPunch("7");
-        EXPECT_EQ(second.results, c.found);
-        EXPECT_EQ(second.resultCode != 0, c.found.empty()) << "an unreadable store is not an unknown ID";
-        EXPECT_EQ(second.punchStatus, c.status);
-
-        if (c.status != 0) {
-            EXPECT_EQ(history("7").size() / 5, c.newHistory) << "the punch is in the store that has the name";
-        }
-        EXPECT_EQ(sql("select * from logs_time_io", {}, "old.db").size() / 6, c.oldHistory);
-        EXPECT_TRUE(idle.isOpen() || c.found.empty());
-    }
-}
-
 #ifdef __linux__
 /// While alive, file permissions bind this thread as they bind any user, even when it runs as root.
 class PermissionsBind
@@ -660,32 +583,97 @@ private:
     bool active_ = false;
 };
 
-// A kiosk started while its store could not be written takes punches once it can be again.
-TEST_F(PunchTest, AStoreThatBecomesWritableTakesPunchesWithoutARestart)
+// Between two punches of a running kiosk an administrator may move the store away and back, delete it,
+// put an earlier copy in its place (by a rename or by copying over it), or make it read-only and then
+// writable again. Nothing is open between punches, so every punch reported as recorded is in the store
+// that the name gives afterwards, that store is whole, and no program makes a store or leaves files
+// behind that keep one unwritable.
+TEST_F(PunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
 {
-    addEmployee("7", "Ann", "Stores");
-    PermissionsBind bind;
-    const auto writable = std::filesystem::perms::owner_write;
-    std::filesystem::permissions("staff.db", writable, std::filesystem::perm_options::remove);
-    if (std::ofstream("staff.db", std::ios::app))
-        GTEST_SKIP() << "file permissions do not bind here";
+    namespace fs = std::filesystem;
+    const auto copyStore = [](const std::string& from, const std::string& to) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(from.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, ("VACUUM INTO '" + to + "'").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    // As an administrator puts it right: the store file alone.
+    const auto setWritable = [](bool on) {
+        fs::permissions("staff.db", fs::perms::owner_write | fs::perms::group_write,
+                        on ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    std::unique_ptr<PermissionsBind> bind;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change; // after the first punches
+        std::function<void()> after;  // after the second punches
+        bool secondRecorded;          // whether the punches in between are recorded
+        bool firstKept;               // whether the first punches stay in the store under the name
+        bool storeAtEnd;
+    };
+    const Case cases[] = {
+        {"moved away and back", [] { fs::rename("staff.db", "away.db"); }, [] { fs::rename("away.db", "staff.db"); },
+         false, true, true},
+        {"deleted", [] { removeStore(); }, [] {}, false, false, false},
+        {"replaced by an earlier copy with mv", [] { fs::rename("copy.db", "staff.db"); }, [] {}, true, false, true},
+        {"replaced in place by cp of an earlier copy",
+         [] { fs::copy_file("copy.db", "staff.db", fs::copy_options::overwrite_existing); }, [] {}, true, false,
+         true},
+        {"made read-only, then writable again",
+         [&] {
+             bind = std::make_unique<PermissionsBind>();
+             setWritable(false);
+         },
+         [&] { setWritable(true); },
+         false, true, true},
+    };
+    int nextId = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bind.reset();
+        removeStore();
+        removeStore("copy.db");
+        makeStore();
+        for (int i = 0; i < 30; ++i)
+            addEmployee("E" + std::to_string(i), "Name " + std::to_string(i), "Stores");
+        copyStore("staff.db", "copy.db");
 
-    store::IdleConnection idle("staff.db");
-    ASSERT_TRUE(idle.isOpen());
-    SQLiteDB refused("staff.db");
-    refused.lookUpAndPunch("7");
-    EXPECT_EQ(refused.punchStatus, 0);
-    EXPECT_NE(refused.resultCode, 0);
+        // Each punch is another employee's sign-in, so every recorded one leaves its own history row.
+        std::vector<std::string> recorded;
+        const auto punch = [&](bool expectRecorded) {
+            for (int n = 0; n < 5; ++n) {
+                const std::string id = "E" + std::to_string(nextId++ % 30);
+                SQLiteDB db("staff.db");
+                db.lookUpAndPunch(id);
+                const bool wasRecorded = db.resultCode == 0 && db.punchStatus != 0;
+                EXPECT_EQ(wasRecorded, expectRecorded) << id;
+                if (wasRecorded)
+                    recorded.push_back(id);
+            }
+        };
+        punch(true);
+        if (!c.firstKept)
+            recorded.clear();
+        c.change();
+        punch(c.secondRecorded);
+        if (!c.secondRecorded) {
+            EXPECT_TRUE(!fs::exists("staff.db") || bind) << "a missing store is never made anew";
+            EXPECT_FALSE(fs::exists("staff.db-wal") && !fs::exists("staff.db")) << "no companion files without a store";
+        }
+        c.after();
+        punch(c.storeAtEnd);
 
-    // The WAL and its index were made with the store's permissions: they are put right with it.
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (std::filesystem::exists(std::string("staff.db") + suffix))
-            std::filesystem::permissions(std::string("staff.db") + suffix, writable, std::filesystem::perm_options::add);
-    SQLiteDB taken("staff.db");
-    taken.lookUpAndPunch("7");
-    EXPECT_EQ(taken.resultCode, 0);
-    EXPECT_EQ(taken.punchStatus, 1);
-    EXPECT_EQ(history("7").size(), 5u);
+        ASSERT_EQ(fs::exists("staff.db"), c.storeAtEnd);
+        if (!c.storeAtEnd)
+            continue;
+        EXPECT_EQ(sql("pragma integrity_check"), (Cells{"ok"}));
+        std::vector<std::string> inHistory = sql("select id from logs_time_io order by id");
+        std::sort(recorded.begin(), recorded.end());
+        EXPECT_TRUE(std::includes(inHistory.begin(), inHistory.end(), recorded.begin(), recorded.end()))
+            << "every punch reported as recorded is in the store";
+        EXPECT_EQ(inHistory.size(), recorded.size()) << "and nothing else";
+    }
 }
 #endif
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "OstrelFrm.h"
-#include "connection.h"
 #include "gui_harness.h"
 #include "temp_store.h"
 
@@ -18,8 +17,6 @@ protected:
     {
         makeStore();
         seed();
-        // The kiosk holds its store open, idle, for its whole life; its punches share those files.
-        idle_ = std::make_unique<store::IdleConnection>("staff.db");
         openWindow();
     }
 
@@ -50,7 +47,6 @@ protected:
     }
 
     TempDir dir_;
-    std::unique_ptr<store::IdleConnection> idle_;
     wxWeakRef<OstrelFrm> frame;
 };
 

@@ -440,12 +440,13 @@ TEST_F(SetupToolTest, KilledInitLeavesNoStoreOrAWholeOne)
     std::cout << "[          ] " << whole << " of " << kills << " killed runs had finished the store\n";
 }
 
-TEST_F(SetupToolTest, InitSetsUpTheEmptyFileAProgramLeavesWhenNoStoreExists)
+TEST_F(SetupToolTest, InitSetsUpAStoreWhereAProgramFoundNoneOrAnEmptyFile)
 {
     SQLiteDB kiosk("staff.db");
     EXPECT_EQ(kiosk.getSysPolicyLevel(), 0);
-    ASSERT_TRUE(std::filesystem::exists("staff.db"));
-    ASSERT_EQ(std::filesystem::file_size("staff.db"), 0u);
+    ASSERT_FALSE(std::filesystem::exists("staff.db")) << "a program never makes a store";
+    // What earlier versions left where no store was.
+    std::ofstream("staff.db");
 
     const Outcome out = runTool("init --password-stdin", "pw\n");
     ASSERT_EQ(out.status, 0) << out.output;
