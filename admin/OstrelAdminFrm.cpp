@@ -8,6 +8,7 @@
 #include "dialogs/aboutDlg.h"
 #include "dialogs/adminpass.h"
 #include "dialogs/chmhelp.h"
+#include "dialogs/filequestion.h"
 #include "dialogs/fitlabels.h"
 #include "dialogs/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -143,8 +144,6 @@ void OstrelAdminFrm::CreateGUIControls()
     createPayrollControls();
     mainNotebook->ChangeSelection(0);
 
-    csvOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    exportSaveDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_SAVE);
 
     mainMenuBar = createMenuBar();
     SetMenuBar(mainMenuBar);
@@ -566,11 +565,10 @@ void OstrelAdminFrm::searchdateIORadioBoxClick(wxCommandEvent&)
 
 wxString OstrelAdminFrm::chooseCsvFile(bool traced)
 {
-    const int answer = csvOpenDialog->ShowModal();
-    const wxString path = csvOpenDialog->GetPath();
+    const FileAnswer chosen = askForFile(this, csvOpenDialog, "*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (traced)
-        std::cout << toStore(path) << std::endl;
-    return answer == wxID_OK ? path : wxString();
+        std::cout << toStore(chosen.path) << std::endl;
+    return chosen.answer == wxID_OK ? chosen.path : wxString();
 }
 
 std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintext::MassCommand command,
@@ -618,9 +616,9 @@ void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
 
 void OstrelAdminFrm::exportList(wxCommandEvent&)
 {
-    const int answer = exportSaveDialog->ShowModal();
-    const wxString prefix = exportSaveDialog->GetPath();
-    if (answer != wxID_OK || prefix.empty())
+    const FileAnswer chosen = askForFile(this, exportSaveDialog, "*.*", wxFD_SAVE);
+    const wxString& prefix = chosen.path;
+    if (chosen.answer != wxID_OK || prefix.empty())
         return;
 
     std::optional<wxBusyCursor> busy(std::in_place);

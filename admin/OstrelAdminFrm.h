@@ -73,8 +73,8 @@ public:
 
     wxNotebook* mainNotebook = nullptr;
     wxMenuBar* mainMenuBar = nullptr;
-    wxFileDialog* csvOpenDialog = nullptr;
-    wxFileDialog* exportSaveDialog = nullptr;
+    wxFileDialog* csvOpenDialog = nullptr;    // only while it asks
+    wxFileDialog* exportSaveDialog = nullptr; // only while it asks
     int searchRowCount = 0;
 
     // Search page.

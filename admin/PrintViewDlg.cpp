@@ -1,6 +1,7 @@
 #include "admin/PrintViewDlg.h"
 
 #include "admin/admintext.h"
+#include "dialogs/filequestion.h"
 #include "store/CSV.h"
 #include "store/paystatement.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 const char* const singleSaveWildcard = "CSV files(*.csv)|*.csv|HTML files(*.html)|*.html";
 const char* const multiSaveWildcard = "HTML files(*.html)|*.html";
+constexpr long saveStyle = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
 const int payColumns = 11;
 
 }
@@ -37,15 +39,9 @@ PrintViewDlg::PrintViewDlg(wxWindow* parent, wxWindowID id, const wxString& titl
     for (int c = 0; c < payColumns; ++c)
         printViewGrid->SetColLabelValue(c, labels[c]);
     printViewGrid->EnableEditing(false);
-    saveFileDialog->SetWildcard(singleSaveWildcard);
 }
 
-PrintViewDlg::~PrintViewDlg()
-{
-    // GTK's native file dialog does not join its parent's children, so it would outlive this dialog.
-    if (saveFileDialog && saveFileDialog->GetParent() != this)
-        saveFileDialog->Destroy();
-}
+PrintViewDlg::~PrintViewDlg() = default;
 
 void PrintViewDlg::CreateGUIControls()
 {
@@ -54,7 +50,6 @@ void PrintViewDlg::CreateGUIControls()
     SetSize(8, 8, 480, 330);
     Center();
 
-    saveFileDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     printViewSaveMultiButton = new wxButton(this, ID_PRINTVIEWSAVEMULTIBUTTON, "Multi Save", wxPoint(103, 265),
                                             wxSize(75, 25), 0, wxDefaultValidator, "printViewSaveMultiButton");
     printViewCloseButton = new wxButton(this, ID_PRINTVIEWCLOSEBUTTON, "Close", wxPoint(385, 265), wxSize(75, 25), 0,
@@ -119,12 +114,11 @@ void PrintViewDlg::printViewButtonClick(wxCommandEvent&)
 
 void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
 {
-    saveFileDialog->SetWildcard(singleSaveWildcard);
-    const int answer = saveFileDialog->ShowModal();
-    wxString path = saveFileDialog->GetPath();
-    const bool csv = saveFileDialog->GetFilterIndex() == 0;
+    const FileAnswer chosen = askForFile(this, saveFileDialog, singleSaveWildcard, saveStyle);
+    wxString path = chosen.path;
+    const bool csv = chosen.filterIndex == 0;
     printData = std::make_unique<PrintData>("", printViewGrid);
-    if (path.empty() || answer == wxID_CANCEL)
+    if (path.empty() || chosen.answer == wxID_CANCEL)
         return;
 
     // GTK does not add the filter's extension; the file dialog asked only about the name as typed.
@@ -140,10 +134,9 @@ void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
 
 void PrintViewDlg::printViewSaveMultiButtonClick(wxCommandEvent&)
 {
-    saveFileDialog->SetWildcard(multiSaveWildcard);
-    const int answer = saveFileDialog->ShowModal();
-    const wxString path = saveFileDialog->GetPath();
-    if (answer == wxID_CANCEL || path.empty())
+    const FileAnswer chosen = askForFile(this, saveFileDialog, multiSaveWildcard, saveStyle);
+    const wxString& path = chosen.path;
+    if (chosen.answer == wxID_CANCEL || path.empty())
         return;
 
     printData = std::make_unique<PrintData>("", printViewGrid);

@@ -32,7 +32,7 @@ public:
     void printViewSaveSingleButtonClick(wxCommandEvent& event);
     void printViewButtonClick(wxCommandEvent& event);
 
-    wxFileDialog* saveFileDialog = nullptr;
+    wxFileDialog* saveFileDialog = nullptr; // only while it asks
     wxButton* printViewSaveMultiButton = nullptr;
     wxButton* printViewCloseButton = nullptr;
     wxButton* printViewSaveSingleButton = nullptr;

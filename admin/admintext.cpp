@@ -153,9 +153,14 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
     const std::string noun = holidays ? (total == 1 ? "holiday" : "holidays") : (total == 1 ? "employee" : "employees");
     const std::string verb = command == MassCommand::deleteStaff ? "deleted" : "imported";
 
-    if (resultCode != 0)
+    // A long list is written in pieces: a failure keeps the pieces already written.
+    if (resultCode != 0 && refused.size() >= total)
         return "None of the " + std::to_string(total) + " " + noun + " " + (total == 1 ? "was " : "were ") + verb
                + ": " + storeFailureReason(resultCode) + ".";
+    if (resultCode != 0)
+        return std::to_string(refused.size()) + " of " + std::to_string(total) + " " + noun + " "
+               + (refused.size() == 1 ? "was" : "were") + " not " + verb + ": " + storeFailureReason(resultCode)
+               + ". The other " + std::to_string(total - refused.size()) + " " + (total - refused.size() == 1 ? "was." : "were.");
 
     // The store names the refused items but not why; the usual reason is said as a rule, not as a fact.
     std::string rule;

@@ -1,5 +1,7 @@
 #include "htmlprint.h"
 
+#include "store/connection.h"
+
 #include <wx/dcgraph.h>
 #include <wx/dcprint.h>
 #include <wx/log.h>
@@ -7,6 +9,7 @@
 #include <wx/printdlg.h>
 
 #include <algorithm>
+#include <optional>
 
 #ifdef __WXGTK__
 #include <wx/dynlib.h>
@@ -252,6 +255,10 @@ bool HtmlPrinter::PrintText(const wxString& htmltext)
 #endif
 
     wxPrinter printer(&data);
+    // The print dialog's file chooser reads the files of the working folder, the store's among them.
+    std::optional<store::ConnectionPause> pause;
+    if (prompt_ == Prompt_Always)
+        pause.emplace();
     if (!printer.Print(parent_, &printout, prompt_ == Prompt_Always)) {
         if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
             wxLogError("\"%s\" could not be printed.", name_);

@@ -1,6 +1,7 @@
 #include "osctrl.h"
 
 #include "changewatch.h"
+#include "connection.h"
 #include "db.h"
 #include "policylevels.h"
 
@@ -109,6 +110,9 @@ wxThread::ExitCode OSControls::Entry()
 
 int OSControls::storedPolicyLevel()
 {
+    // While a file or print dialog reads the working folder, the store is left alone; the last level holds.
+    if (store::ConnectionPause::active())
+        return policyLevelRead;
     if (!policyWatch->unchanged()) {
         policyLevelRead = policyStore->getSysPolicyLevel();
         policyWatch->readDone(policyStore->resultCode == 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,10 @@ namespace store {
 
 /// How long a statement waits for the other program's lock before it gives up.
 constexpr int busyTimeoutMs = 5000;
+
+/// How long a long run of writes (an import) holds the write lock before it commits what it has and lets
+/// a waiting punch in.
+constexpr std::chrono::milliseconds writePiece{250};
 
 /// One connection to an existing store file, open for the life of the object and used on the thread that
 /// made it. It never creates a file: a store that is not there cannot be opened. Nor does it open a store

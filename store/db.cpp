@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -329,38 +330,52 @@ int SQLiteDB::inOneTransaction(store::Connection& connection, const std::functio
     return resultCode;
 }
 
-void SQLiteDB::eachInOneTransaction(size_t count, const std::function<std::string(size_t)>& label,
+void SQLiteDB::eachInPieces(size_t count, const std::function<std::string(size_t)>& label,
                                     const std::function<int(store::Connection&, size_t)>& item)
 {
     results.clear();
     refused.clear();
-    inOneTransaction([&](store::Connection& connection) {
-        // A savepoint per item: a refused item rolls back alone and the walk goes on, for one commit in all.
-        std::vector<std::string> refusedHere;
-        for (size_t i = 0; i < count; ++i) {
-            int rc = connection.run("SAVEPOINT item");
-            if (rc != 0)
-                return rc;
-            if (item(connection, i) == 0) {
-                rc = connection.run("RELEASE item");
-            } else {
-                refusedHere.push_back(label(i));
-                rc = connection.run("ROLLBACK TO item");
-                if (rc == 0)
-                    rc = connection.run("RELEASE item");
-            }
-            // A failure the savepoint cannot take back (disk full, I/O) ends the whole list.
-            if (rc != 0)
-                return rc;
-        }
-        refused = std::move(refusedHere);
-        return 0;
-    });
-    if (resultCode != 0) {
-        // Nothing of the list was kept: every item counts as refused.
-        refused.clear();
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
         for (size_t i = 0; i < count; ++i)
             refused.push_back(label(i));
+        return;
+    }
+    resultCode = 0;
+    // Pieces of a bounded time, each one commit: the write lock is never held long enough to keep a
+    // punch waiting past its busy timeout, and a killed run leaves whole pieces, never half an item.
+    for (size_t next = 0; next < count;) {
+        size_t end = next;
+        std::vector<std::string> refusedHere;
+        inOneTransaction(connection, [&](store::Connection& connection) {
+            // A savepoint per item: a refused item rolls back alone and the walk goes on.
+            const auto deadline = std::chrono::steady_clock::now() + store::writePiece;
+            for (; end < count && (end == next || std::chrono::steady_clock::now() < deadline); ++end) {
+                int rc = connection.run("SAVEPOINT item");
+                if (rc != 0)
+                    return rc;
+                if (item(connection, end) == 0) {
+                    rc = connection.run("RELEASE item");
+                } else {
+                    refusedHere.push_back(label(end));
+                    rc = connection.run("ROLLBACK TO item");
+                    if (rc == 0)
+                        rc = connection.run("RELEASE item");
+                }
+                // A failure the savepoint cannot take back (disk full, I/O) ends the whole list.
+                if (rc != 0)
+                    return rc;
+            }
+            return 0;
+        });
+        if (resultCode != 0) {
+            // Nothing of this piece or after it was kept: each of those items counts as refused.
+            for (size_t i = next; i < count; ++i)
+                refused.push_back(label(i));
+            return;
+        }
+        refused.insert(refused.end(), refusedHere.begin(), refusedHere.end());
+        next = end;
     }
 }
 
@@ -405,7 +420,7 @@ void SQLiteDB::deleteStaff(std::string id, bool alsoHistory)
 
 void SQLiteDB::massAddStaff(std::vector<std::string> cells)
 {
-    eachInOneTransaction(
+    eachInPieces(
         cells.size() / 3, [&](size_t i) { return cells[3 * i]; },
         [&](store::Connection& c, size_t i) {
             return insertStaffRows(c, cells[3 * i], cells[3 * i + 1], cells[3 * i + 2]);
@@ -414,7 +429,7 @@ void SQLiteDB::massAddStaff(std::vector<std::string> cells)
 
 void SQLiteDB::massDeleteStaff(std::vector<std::string> ids, bool alsoHistory)
 {
-    eachInOneTransaction(
+    eachInPieces(
         ids.size(), [&](size_t i) { return ids[i]; },
         [&](store::Connection& c, size_t i) {
             int staffRows = 0;
@@ -447,7 +462,7 @@ void SQLiteDB::deleteHolidayDate(std::string date, std::string name)
 
 void SQLiteDB::massAddHoliDates(std::vector<std::string> cells)
 {
-    eachInOneTransaction(
+    eachInPieces(
         cells.size() / 2, [&](size_t i) { return cells[2 * i]; },
         [&](store::Connection& c, size_t i) { return insertHolidayRow(c, cells[2 * i], cells[2 * i + 1]); });
 }

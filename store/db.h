@@ -113,8 +113,9 @@ private:
     int inOneTransaction(const std::function<int(store::Connection&)>& work, bool readOnly = false);
     int inOneTransaction(store::Connection& connection, const std::function<int(store::Connection&)>& work,
                          bool readOnly = false);
-    /// One transaction with a savepoint per item; fills refused with the label of every item not kept.
-    void eachInOneTransaction(size_t count, const std::function<std::string(size_t)>& label,
+    /// Transactions of a bounded time with a savepoint per item; fills refused with the label of every
+    /// item not kept. A failure that ends a transaction refuses its items and every one after it.
+    void eachInPieces(size_t count, const std::function<std::string(size_t)>& label,
                               const std::function<int(store::Connection&, size_t)>& item);
     void runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
                     const std::string& regRate, const std::string& otRate, const std::string& regHours);

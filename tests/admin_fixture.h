@@ -112,15 +112,17 @@ inline ExpectMessage expectWarning(wxWindow* owner, const wxString& question, bo
 class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>
 {
 public:
-    ExpectFile(wxFileDialog* which, const std::string& path, int answer = wxID_OK)
-        : which_(which), path_(path), answer_(answer)
+    /// which names the window's member that points at the dialog while it asks.
+    ExpectFile(wxFileDialog* const& which, const std::string& path, int answer = wxID_OK)
+        : which_(&which), path_(path), answer_(answer)
     {
     }
 
 protected:
     int OnInvoked(wxFileDialog* dlg) const override
     {
-        EXPECT_EQ(dlg, which_) << "the dialog the window made once";
+        EXPECT_EQ(dlg, *which_) << "the dialog the window made for this question";
+        EXPECT_EQ(text(dlg->GetMessage()), "Choose a file");
         if (answer_ != wxID_OK)
             return answer_;
         auto taken = [&] { return text(dlg->GetPath()) == path_; };
@@ -141,7 +143,7 @@ protected:
     }
 
 private:
-    wxFileDialog* which_;
+    wxFileDialog* const* which_;
     std::string path_;
     int answer_;
 };

@@ -64,16 +64,16 @@ std::vector<std::string> filesIn(const fs::path& folder)
 class ExpectSave : public wxExpectModalBase<wxFileDialog, ExpectSave>
 {
 public:
-    ExpectSave(wxFileDialog* which, const std::string& wildcard, const std::string& path, int filter = 0,
+    ExpectSave(wxFileDialog* const& which, const std::string& wildcard, const std::string& path, int filter = 0,
                int answer = wxID_OK)
-        : which_(which), wildcard_(wildcard), path_(path), filter_(filter), answer_(answer)
+        : which_(&which), wildcard_(wildcard), path_(path), filter_(filter), answer_(answer)
     {
     }
 
 protected:
     int OnInvoked(wxFileDialog* dlg) const override
     {
-        EXPECT_EQ(dlg, which_) << "the dialog made once";
+        EXPECT_EQ(dlg, *which_) << "the dialog made for this question";
         EXPECT_EQ(text(dlg->GetWildcard()), wildcard_);
         EXPECT_EQ(text(dlg->GetMessage()), "Choose a file");
         EXPECT_TRUE(dlg->GetWindowStyle() & wxFD_SAVE);
@@ -88,7 +88,7 @@ protected:
     }
 
 private:
-    wxFileDialog* which_;
+    wxFileDialog* const* which_;
     std::string wildcard_;
     std::string path_;
     int filter_;
@@ -199,7 +199,7 @@ TEST_F(PrintView, DialogHasItsControlsAndATableOfElevenLabelledColumns)
     EXPECT_EQ(grid->GetRowLabelSize(), 50);
     EXPECT_EQ(grid->GetColLabelSize(), 25);
     EXPECT_TRUE(grid->HasFlag(wxWANTS_CHARS));
-    EXPECT_EQ(text(dlg->saveFileDialog->GetWildcard()), singleWildcard);
+    EXPECT_EQ(dlg->saveFileDialog, nullptr) << "a file dialog exists only while it asks";
 }
 
 TEST_F(PrintView, RefreshFillsOneRowPerEmployeeAndKeepsOneEmptyRowWithoutAny)

@@ -156,6 +156,9 @@ TEST(AdminText, ListRefusalsCountAndNameTheFirstFew)
         {"whole list failed", MassCommand::deleteStaff, {"7", "8", "9"}, 3, SQLITE_BUSY,
          "None of the 3 employees were deleted: the database is busy with another program; try again in a "
          "moment."},
+        {"failed after the first pieces", MassCommand::importStaff, {"8", "9"}, 9, SQLITE_BUSY,
+         "2 of 9 employees were not imported: the database is busy with another program; try again in a moment. "
+         "The other 7 were."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -603,4 +610,74 @@ TEST_F(MaintenanceTest, DeleteLogsEmptiesHistoryAndKeepsOpenRecords)
     EXPECT_EQ(db.punchStatus, 1);
 }
 
+}
+
+// A long import commits in pieces of a bounded time, so a punch from another program gets in between
+// them instead of waiting for the whole list, and a run killed half way leaves whole items only.
+class LongImportTest : public StoreTest
+{
+protected:
+    static constexpr int listSize = 150000;
+
+    static std::vector<std::string> staffList()
+    {
+        std::vector<std::string> cells;
+        for (int i = 0; i < listSize; ++i)
+            cells.insert(cells.end(), {"L" + std::to_string(i), "Name", "Stores"});
+        return cells;
+    }
+
+    static int count(const char* table)
+    {
+        return std::stoi(sql(std::string("select count(*) from ") + table)[0]);
+    }
+};
+
+TEST_F(LongImportTest, APunchGetsInWhileTheImportStillRuns)
+{
+    addEmployee("7", "Ann", "Stores");
+    const std::vector<std::string> cells = staffList();
+    std::atomic<bool> importDone{false};
+    std::thread import([&] {
+        SQLiteDB db("staff.db");
+        db.massAddStaff(cells);
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_TRUE(db.refused.empty());
+        importDone = true;
+    });
+    while (count("staff") == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    SQLiteDB kiosk("staff.db");
+    kiosk.lookUpAndPunch("7");
+    const bool punchedDuringImport = !importDone;
+    import.join();
+    EXPECT_EQ(kiosk.resultCode, 0);
+    EXPECT_EQ(kiosk.punchStatus, 1);
+    EXPECT_TRUE(punchedDuringImport) << "the punch waited for the whole list; make the list longer if it is fast";
+    EXPECT_EQ(count("staff"), listSize + 1);
+}
+
+TEST_F(LongImportTest, AKilledImportLeavesWholeItems)
+{
+    const std::vector<std::string> cells = staffList();
+    const pid_t child = fork();
+    if (child == 0) {
+        SQLiteDB db("staff.db");
+        db.massAddStaff(cells);
+        _exit(0);
+    }
+    while (count("staff") == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    const int kept = count("staff");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, listSize) << "the import ended before the kill; make the list longer if it is fast";
+    EXPECT_EQ(count("time_io"), kept) << "each employee with its open record";
+    EXPECT_EQ(sql("pragma integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(sql("select count(*) from staff where cast(substr(id, 2) as integer) < ?", {std::to_string(kept)}),
+              std::vector<std::string>{std::to_string(kept)})
+        << "the list's first items, in order";
 }

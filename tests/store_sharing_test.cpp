@@ -1,0 +1,318 @@
+// The console's window in this process, the kiosk and ostrel-setup as programs of their own, all on one
+// store: what an administrator does with them in any order leaves every change in the store and the
+// store whole. Locks on POSIX belong to a process, so the other programs must be real processes.
+#include "admin/setAdminPWDlg.h"
+#include "admin_fixture.h"
+#include "store/connection.h"
+#include "store/db.h"
+
+#include <wx/button.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string runDir = OSTREL_RUN_DIR;
+const char* const kioskIds[] = {"K1", "K2", "K3"};
+
+/// Runs a command through the shell, its output to a file of the test's folder; its exit status.
+int shell(const std::string& command)
+{
+    const int raw = std::system((command + " >>programs.out 2>&1").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+int setupTool(const std::string& args)
+{
+    return shell(runDir + "/ostrel-setup " + args);
+}
+
+/// The first visible window of a process with that exact name, waiting for it at most a while.
+std::string windowOf(pid_t pid, const std::string& name)
+{
+    const std::string command = "timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid)
+        + " --name '^" + name + "$' 2>/dev/null | head -1";
+    std::string found;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, out) != nullptr)
+            found = line;
+        pclose(out);
+    }
+    while (!found.empty() && (found.back() == '\n' || found.back() == ' '))
+        found.pop_back();
+    return found;
+}
+
+/// The kiosk program, started in the test's folder and used from the keyboard as a person would.
+class Kiosk
+{
+public:
+    Kiosk()
+    {
+        for (const char* file : {"level1", "level2", "level3", "level4", "level5", "level6", "level7", "level8"})
+            symlink((runDir + "/" + file).c_str(), file);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int out = ::open("kiosk.out", O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl((runDir + "/Ostrel").c_str(), "Ostrel", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        window_ = windowOf(pid_, "Ostrel");
+    }
+
+    ~Kiosk()
+    {
+        if (running())
+            kill(pid_, SIGKILL);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+
+    bool started() const { return !window_.empty(); }
+
+    /// A badge reader types the ID and Enter into whatever has the keys.
+    void punch(const std::string& id)
+    {
+        shell("xdotool windowfocus --sync " + window_ + " type --delay 20 '" + id + "'");
+        shell("xdotool key Return");
+    }
+
+    /// Shut Down on the System page, and the administrator password; true once the program has ended.
+    bool shutDown(const std::string& password)
+    {
+        shell("xdotool windowfocus --sync " + window_ + " key ctrl+Next ctrl+Next Return");
+        const std::string prompt = windowOf(pid_, "Exit Program");
+        if (prompt.empty())
+            return false;
+        shell("xdotool windowfocus --sync " + prompt + " type --delay 20 '" + password + "'");
+        shell("xdotool key Return");
+        for (int i = 0; i < 200 && running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !running();
+    }
+
+private:
+    bool running()
+    {
+        if (pid_ <= 0 || ended_)
+            return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+            ended_ = true;
+        return !ended_;
+    }
+
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    std::string window_;
+};
+
+std::vector<std::string> column(const std::string& statement)
+{
+    return sql(statement);
+}
+
+}
+
+class SharedStore : public AdminTest
+{
+protected:
+    void addStaff(const std::string& id)
+    {
+        frame->addIDField->SetValue(id);
+        frame->addNameField->SetValue("Name " + id);
+        frame->addDeptField->SetValue("Stores");
+        click(frame->addStaffButton);
+    }
+
+    void setAdminPassword(const std::string& old, const std::string& typed)
+    {
+        auto* dlg = new setAdminPWDlg(frame, 1, "Set Admin Password");
+        dlg->Show();
+        pumpEvents();
+        dlg->setPWOldField->SetValue(old);
+        dlg->setPWNewField->SetValue(typed);
+        dlg->setPWConfirmField->SetValue(typed);
+        click(dlg->setPWOKButton);
+        dlg->Destroy();
+        pumpEvents();
+    }
+
+    /// Closes the console as a person would and lets the toolkit finish with it.
+    void closeConsole()
+    {
+        frame->Close(true);
+        ASSERT_TRUE(windowGone());
+    }
+
+    /// ostrel-setup's own check of the store, as a program of its own.
+    void expectSound()
+    {
+        EXPECT_EQ(setupTool("check --db staff.db"), 0) << "ostrel-setup check finds the store damaged";
+    }
+};
+
+// Add Staff, something another program does to the store, Add Staff again, close: both employees stay.
+TEST_F(SharedStore, WhatTheOtherProgramsDoBetweenTwoAddsLosesNeither)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    int backups = 0;
+    const Case cases[] = {
+        {"a backup", [&] { EXPECT_EQ(setupTool("backup --db staff.db copy" + std::to_string(backups++) + ".db"), 0); }},
+        {"a check", [] { EXPECT_EQ(setupTool("check --db staff.db"), 0); }},
+        {"the kiosk started, used and shut down",
+         [] {
+             Kiosk kiosk;
+             ASSERT_TRUE(kiosk.started());
+             kiosk.punch("A0");
+             EXPECT_TRUE(waitUntil([] { return !column("select id from logs_time_io where id = 'A0'").empty(); },
+                                   std::chrono::seconds(10)));
+             EXPECT_TRUE(kiosk.shutDown(adminPassword));
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = "A" + std::to_string(++n);
+        const std::string second = "B" + std::to_string(n);
+        if (first == "A1")
+            addStaff("A0");
+        addStaff(first);
+        c.meanwhile();
+        addStaff(second);
+        pumpEvents();
+        EXPECT_EQ(column("select count(*) from staff where id in ('" + first + "', '" + second + "')"),
+                  std::vector<std::string>{"2"});
+    }
+    closeConsole();
+    EXPECT_EQ(column("select count(*) from staff"), std::vector<std::string>{"7"});
+    expectSound();
+}
+
+// With the kiosk running: two adds, the kiosk shut down or a backup, a new password, a third add, close.
+TEST_F(SharedStore, KioskConsoleAndToolTogetherLeaveEveryChangeAndASoundStore)
+{
+    struct Case
+    {
+        const char* what;
+        bool shutDownKiosk; // otherwise a backup while the kiosk runs
+    };
+    const Case cases[] = {{"the kiosk shut down", true}, {"a backup", false}};
+    std::string password = adminPassword;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string prefix = std::to_string(3 + round++);
+        for (const char* id : kioskIds)
+            addStaff(prefix + id);
+        Kiosk kiosk;
+        ASSERT_TRUE(kiosk.started());
+        addStaff(prefix + "001");
+        kiosk.punch(prefix + "K1");
+        addStaff(prefix + "002");
+        kiosk.punch(prefix + "K2");
+        if (c.shutDownKiosk) {
+            EXPECT_TRUE(kiosk.shutDown(password));
+        } else {
+            EXPECT_EQ(setupTool("backup --db staff.db copy" + prefix + ".db"), 0);
+            kiosk.punch(prefix + "K3");
+        }
+        const std::string newPassword = "new password " + prefix;
+        setAdminPassword(password, newPassword);
+        password = newPassword;
+        addStaff(prefix + "003");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return column("select count(*) from logs_time_io where id like '" + prefix + "K%'")
+                    == std::vector<std::string>{c.shutDownKiosk ? "2" : "3"};
+            },
+            std::chrono::seconds(10)))
+            << "every punch the kiosk took is in the store";
+        EXPECT_TRUE(SQLiteDB(storeFileName).isAdminPWValid(password));
+        if (!c.shutDownKiosk) {
+            EXPECT_TRUE(kiosk.shutDown(password));
+        }
+        EXPECT_EQ(column("select count(*) from staff where id like '" + prefix + "00%'"),
+                  std::vector<std::string>{"3"});
+    }
+    closeConsole();
+    expectSound();
+    EXPECT_EQ(column("select count(*) from staff"), std::vector<std::string>{"12"});
+    EXPECT_EQ(setupTool("check --db copy4.db"), 0) << "the backup taken beside the kiosk is whole";
+}
+
+// A file dialog reads the files of its folder from threads of its own, the store's among them, and on
+// POSIX that drops this process's locks on a store it has open. While one asks, another program writes
+// to the store and a thread of this program (as the kiosk's lock-down thread does) wants to read it:
+// the read waits until the dialog is gone, and afterwards every write of both programs is in a sound store.
+TEST_F(SharedStore, AFileDialogOverTheStoresFolderWhileAnotherProgramWrites)
+{
+    class ExpectAskedWhileWritten : public wxExpectModalBase<wxFileDialog, ExpectAskedWhileWritten>
+    {
+    public:
+        explicit ExpectAskedWhileWritten(std::atomic<bool>& readDone) : readDone_(readDone) {}
+
+    protected:
+        int OnInvoked(wxFileDialog* dlg) const override
+        {
+            dlg->Show();
+            pumpEvents(std::chrono::milliseconds(300));
+            EXPECT_TRUE(store::ConnectionPause::active());
+            // Another program writes a holiday a time; the dialog's folder watch sees every change.
+            const int status = shell("python3 -c \""
+                                       "import sqlite3\n"
+                                       "for i in range(40):\n"
+                                       "  c = sqlite3.connect('staff.db', timeout=5)\n"
+                                       "  c.execute(\\\"insert into holi (name, date1) values ('Day %d', '01-%02d')\\\" % (i, i % 28 + 1))\n"
+                                       "  c.commit(); c.close()\n\"");
+            EXPECT_EQ(status, 0);
+            pumpEvents(std::chrono::milliseconds(300));
+            EXPECT_FALSE(readDone_) << "no connection opens while the dialog asks";
+            dlg->Hide();
+            return wxID_CANCEL;
+        }
+
+    private:
+        std::atomic<bool>& readDone_;
+    };
+
+    addStaff("F1");
+    std::atomic<bool> readDone{false};
+    std::atomic<bool> dialogShown{false};
+    std::thread reader([&] {
+        while (!store::ConnectionPause::active())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        dialogShown = true;
+        SQLiteDB db(storeFileName);
+        db.getSysPolicyLevel();
+        EXPECT_EQ(db.resultCode, 0);
+        readDone = true;
+    });
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectAskedWhileWritten(readDone));
+    reader.join();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(readDone);
+
+    addStaff("F2");
+    closeConsole();
+    expectSound();
+    EXPECT_EQ(column("select count(*) from holi"), std::vector<std::string>{"40"});
+    EXPECT_EQ(column("select count(*) from staff"), std::vector<std::string>{"2"});
+}
