@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+static_assert(payroll::tooLargeCode == SQLITE_TOOBIG);
+
 namespace {
 
 using payroll::Exact;
@@ -284,5 +286,6 @@ void SQLiteDB::runPayroll(const std::string* empId, const std::string& fromDate,
         results = std::move(cells);
     } catch (const payroll::TooLarge&) {
         results.clear();
+        resultCode = payroll::tooLargeCode;
     }
 }

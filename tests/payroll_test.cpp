@@ -283,39 +283,48 @@ TEST_F(PayrollTest, AnythingButADecimalNumberGivesNoRows)
     EXPECT_TRUE(db.results.empty());
 }
 
-TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyGiveNoRows)
+// A figure that does not fit is refused as such: an empty report would pass for a period without work.
+TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyAreRefused)
 {
     addEmployee("7", "Ann", "Shop");
-    shift("7", "2024-03-04", "08:00:00", "2024-03-04", "09:00:00");
-    PayRun run;
-    run.from = "2024-03-01";
-    run.to = "2024-03-31";
-    run.regHours = "1";
+    shift("7", "2024-03-04", "08:00:00", "2024-03-04", "10:00:00");
 
     struct Case
     {
         const char* regRate;
-        bool rows;
-        const char* regularPay;
+        const char* regularPay; // nothing: refused
     };
     const Case cases[] = {
-        {"1e30", true, "1000000000000000000000000000000.00"},
-        {"0e999999999", true, "0.00"},
-        {"0.000000000000000000000000000000000000000e-999", true, "0.00"},
-        {"1e39", false, ""},
-        {"1e-39", false, ""},
-        {"1234567890123456789012345678901234567890", false, ""},
-        {"1e99999999999999999999", false, ""},
+        {"1e30", "2000000000000000000000000000000.00"},
+        {"8.5e37", "170000000000000000000000000000000000000.00"}, // two hours of it still fit 128 bits
+        {"0e999999999", "0.00"},
+        {"0.000000000000000000000000000000000000000e-999", "0.00"},
+        {"8.6e37", nullptr},
+        {"1e38", nullptr},
+        {"99999999999999999999999999999999999999", nullptr},
+        {"1e39", nullptr},
+        {"1e-39", nullptr},
+        {"1234567890123456789012345678901234567890", nullptr},
+        {"1e99999999999999999999", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.regRate);
-        run.regRate = c.regRate;
-        const auto rows = pay(run);
-        ASSERT_EQ(rows.size(), c.rows ? 1u : 0u);
-        if (c.rows) {
-            EXPECT_EQ(rows[0][8], c.regularPay);
+        SQLiteDB db("staff.db");
+        db.setCalPayDept("All Employees");
+        db.setCalPayRounding("2");
+        db.calculatePay("2024-03-01", "2024-03-31", "10", "15", "8");
+        ASSERT_EQ(db.results.size(), 11u);
+        db.calculatePay("2024-03-01", "2024-03-31", c.regRate, "15", "2");
+        if (c.regularPay != nullptr) {
+            EXPECT_EQ(db.resultCode, 0);
+            ASSERT_EQ(db.results.size(), 11u);
+            EXPECT_EQ(db.results[8], c.regularPay);
+        } else {
+            EXPECT_EQ(db.resultCode, payroll::tooLargeCode);
+            EXPECT_TRUE(db.results.empty()) << "the earlier run's rows are gone too";
         }
     }
+    EXPECT_EQ(tempRows(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -199,6 +199,28 @@ TEST_F(SetupPayrollTest, IdsThatWouldShareAStatementFileAreRefusedBeforeAnything
                    "the IDs '7/8' and '7_8' would both be written to statements/statement_7_8.html; nothing was written"});
 }
 
+// An empty report written in its place would pass for a month nobody worked.
+TEST_F(SetupPayrollTest, FiguresTooLargeAreRefusedAndTheCsvIsLeftAsItWas)
+{
+    std::filesystem::create_directory("statements");
+    std::ofstream("pay.csv") << "last month's";
+    const std::string out = " --csv pay.csv --statements statements";
+    const Refusal cases[] = {
+        {"a regular rate of 1e38", range + " --regular-rate 1e38 --overtime-rate 18 --regular-hours 8" + out, 1,
+         "the figures are too large to compute exactly"},
+        {"an overtime rate of 38 nines",
+         range + " --regular-rate 12.5 --overtime-rate 99999999999999999999999999999999999999 --regular-hours 8" + out,
+         1, "the figures are too large to compute exactly"},
+        {"to standard output", range + " --regular-rate 1e38 --overtime-rate 18 --regular-hours 8", 1,
+         "the figures are too large to compute exactly (see --regular-rate, --overtime-rate and --regular-hours); "
+         "nothing was written"},
+    };
+    for (const auto& c : cases) {
+        expectRefusal(c);
+        EXPECT_EQ(readFile("pay.csv"), "last month's") << c.what;
+    }
+}
+
 // The tool's hours and check's verdict on the same shifts, worked by hand in Berlin's zone.
 TEST_F(SetupPayrollTest, HoursAreRealTimeAndCheckNamesOnlyAShiftThatSignsOutBeforeItSignsIn)
 {

@@ -135,8 +135,8 @@ const char* const payrollHelp =
     "also across a daylight-saving change. A FILE or statement that exists is replaced, each\n"
     "whole or not at all. Numbers take a point as decimal mark. A date that is not a real one,\n"
     "a number that is not a number or is negative, a range that ends before it starts, a\n"
-    "department without employees and an ID without an employee are refused, and nothing is\n"
-    "written.\n"
+    "department without employees, an ID without an employee and figures too large to\n"
+    "compute exactly are refused, and nothing is written.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage (an unknown or missing option).\n";
 

@@ -176,6 +176,9 @@ int payroll(const Options& options)
         store.calculatePay(id, from, to, regRate, otRate, regHours);
     else
         store.calculatePay(from, to, regRate, otRate, regHours);
+    if (store.resultCode == payroll::tooLargeCode)
+        return fail("the figures are too large to compute exactly (see --regular-rate, --overtime-rate and "
+                    "--regular-hours); nothing was written");
     if (store.resultCode != 0)
         return fail("cannot compute the payroll from " + db + ": " + reason(store.resultCode));
     const std::vector<std::string> rows = store.results;
