@@ -221,6 +221,45 @@ TEST_F(SetupPayrollTest, FiguresTooLargeAreRefusedAndTheCsvIsLeftAsItWas)
     }
 }
 
+TEST_F(SetupPayrollTest, AnIdTooLongForAStatementFileNameIsRefusedBeforeAnythingIsWritten)
+{
+    std::filesystem::create_directory("statements");
+    std::ofstream("pay.csv") << "last month's";
+    // Each statement is written first under a hidden name 12 bytes longer than "statement_ID.html".
+    const size_t longestName = paystatement::fileNameLimit("statements") - 12;
+    const size_t longestId = longestName - std::string("statement_.html").size();
+    const std::string out = " --csv pay.csv --statements statements";
+    const struct
+    {
+        const char* what;
+        std::string id;
+    } cases[] = {
+        {"an ID of 300 characters", std::string(300, 'z')},
+        {"one byte too long", std::string(longestId + 1, 'x')},
+        {"a character cleaned to one byte too long", std::string(longestId, 'y') + "/"},
+    };
+    for (const auto& c : cases) {
+        addEmployee(c.id, "Long", "Sales");
+        sql("insert into logs_time_io values (?, '2025-12-03', '09:00:00', '2025-12-03', '17:00:00', '')", {c.id});
+        expectRefusal({c.what, range + rates + out, 1,
+                       "the ID '" + c.id + "' makes its pay statement's file name "
+                           + std::to_string(c.id.size() + 15) + " bytes long, more than the "
+                           + std::to_string(longestName) + " it can have in statements; nothing was written"});
+        EXPECT_EQ(readFile("pay.csv"), "last month's") << c.what;
+        sql("delete from staff where id = ?", {c.id});
+        sql("delete from time_io where id = ?", {c.id});
+        sql("delete from logs_time_io where id = ?", {c.id});
+    }
+
+    const std::string longest(longestId, 'f');
+    addEmployee(longest, "Longest", "Sales");
+    sql("insert into logs_time_io values (?, '2025-12-03', '09:00:00', '2025-12-03', '17:00:00', '')", {longest});
+    const Outcome o = runTool(range + rates + out);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Payroll of 5 employees written to pay.csv, with 5 pay statements in statements.\n");
+    EXPECT_NE(readFile("statements/statement_" + longest + ".html").find("Longest"), std::string::npos);
+}
+
 // The tool's hours and check's verdict on the same shifts, worked by hand in Berlin's zone.
 TEST_F(SetupPayrollTest, HoursAreRealTimeAndCheckNamesOnlyAShiftThatSignsOutBeforeItSignsIn)
 {

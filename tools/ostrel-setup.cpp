@@ -135,8 +135,9 @@ const char* const payrollHelp =
     "also across a daylight-saving change. A FILE or statement that exists is replaced, each\n"
     "whole or not at all. Numbers take a point as decimal mark. A date that is not a real one,\n"
     "a number that is not a number or is negative, a range that ends before it starts, a\n"
-    "department without employees, an ID without an employee and figures too large to\n"
-    "compute exactly are refused, and nothing is written.\n"
+    "department without employees, an ID without an employee, figures too large to compute\n"
+    "exactly and a statement file name longer than the folder takes are refused, and nothing\n"
+    "is written.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage (an unknown or missing option).\n";
 
