@@ -747,7 +747,7 @@ void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
     busy.reset();
     // An empty report would pass for a period without work.
     if (db.resultCode != 0) {
-        showError(fromStore(admintext::notDoneMessage("The payroll was not computed", db.resultCode)));
+        showError(fromStore(admintext::payrollNotComputedMessage(db.resultCode)));
         return;
     }
 

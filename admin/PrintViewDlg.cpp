@@ -132,6 +132,25 @@ void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
         showError(wxString::FromUTF8(admintext::exportNotWritten(path.utf8_string())));
 }
 
+bool PrintViewDlg::statementFiles(const wxString& path, std::vector<wxString>& files)
+{
+    // Every name is checked first, so that a name the folder cannot take stops the run before any file is written.
+    const std::string base = paystatement::statementBase(path.utf8_string());
+    const size_t limit = paystatement::fileNameLimit(wxFileName(path).GetPath().utf8_string());
+    std::vector<wxString> tooLong;
+    for (int r = 0; r < printViewGrid->GetNumberRows(); ++r) {
+        const wxString id = printViewGrid->GetCellValue(r, 0);
+        const std::string file = paystatement::statementFileName(base, id.utf8_string());
+        if (paystatement::fileNameBytes(file) > limit)
+            tooLong.push_back(id);
+        files.push_back(wxString::FromUTF8(file));
+    }
+    if (tooLong.empty())
+        return true;
+    showError(statementNamesTooLong(tooLong, limit));
+    return false;
+}
+
 void PrintViewDlg::printViewSaveMultiButtonClick(wxCommandEvent&)
 {
     const FileAnswer chosen = askForFile(this, saveFileDialog, multiSaveWildcard, saveStyle);
@@ -144,11 +163,13 @@ void PrintViewDlg::printViewSaveMultiButtonClick(wxCommandEvent&)
     printData->otRate = otRate;
     printData->otHoli = otHoli;
 
-    const std::string base = paystatement::statementBase(path.utf8_string());
+    std::vector<wxString> files;
+    if (!statementFiles(path, files))
+        return;
+
     std::vector<wxString> failed;
     for (int r = 0; r < printViewGrid->GetNumberRows(); ++r) {
-        const wxString file = wxString::FromUTF8(
-            paystatement::statementFileName(base, printViewGrid->GetCellValue(r, 0).utf8_string()));
+        const wxString& file = files[static_cast<size_t>(r)];
         if (printData->writeHTML(file, r, false))
             continue;
         if (!printData->writeFailed && confirmReplace(file))

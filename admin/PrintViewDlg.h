@@ -60,6 +60,8 @@ private:
     void showError(const wxString& text);
     /// Asks whether to replace an existing file, caption "WARNING"; true for Yes.
     bool confirmReplace(const wxString& path);
+    /// Multi Save's file of every row beside the chosen path; false, after saying so, when a name is too long.
+    bool statementFiles(const wxString& path, std::vector<wxString>& files);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,5 +1,7 @@
 #include "admin/admintext.h"
 
+#include "store/payroll_number.h"
+
 #include <sqlite3.h>
 
 namespace admintext {
@@ -182,6 +184,14 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
 std::string notDoneMessage(const std::string& what, int resultCode)
 {
     return what + ": " + storeFailureReason(resultCode) + ".";
+}
+
+std::string payrollNotComputedMessage(int resultCode)
+{
+    if (resultCode == payroll::tooLargeCode)
+        return "The payroll was not computed: its figures are too large. Check the rates and the regular working "
+               "hours.";
+    return notDoneMessage("The payroll was not computed", resultCode);
 }
 
 std::string staffTimeResetMessage(const std::string& id)

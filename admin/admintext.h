@@ -64,6 +64,9 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
 /// A one-line "X was not done: why." for the maintenance and holiday commands.
 std::string notDoneMessage(const std::string& what, int resultCode);
 
+/// Generate Report could not compute the payroll: its figures are too large, or the store failed.
+std::string payrollNotComputedMessage(int resultCode);
+
 /// Reset Staff Timings' answers for an ID, as the administrator typed it.
 std::string staffTimeResetMessage(const std::string& id);
 std::string staffNotValidMessage(const std::string& id);

@@ -79,3 +79,23 @@ wxString statementsNotWritten(const std::vector<wxString>& files)
         text += wxString::Format("\nand %zu more", files.size() - shown);
     return text;
 }
+
+wxString statementNamesTooLong(const std::vector<wxString>& ids, size_t limit)
+{
+    // An ID long enough for this would make the box wider than the screen.
+    const auto shortened = [](const wxString& id) { return id.length() > 40 ? id.Left(40) + "..." : id; };
+    if (ids.size() == 1)
+        return "The pay statement of Staff ID " + shortened(ids.front())
+               + wxString::Format(" would need a file name longer than the %zu bytes this folder takes.", limit)
+               + "\nNo pay statement was written.";
+
+    const size_t shown = 5;
+    wxString text = wxString::Format(
+        "The pay statements of %zu Staff IDs would need file names longer than the %zu bytes this folder takes:",
+        ids.size(), limit);
+    for (size_t i = 0; i < ids.size() && i < shown; ++i)
+        text += "\n" + shortened(ids[i]);
+    if (ids.size() > shown)
+        text += wxString::Format("\nand %zu more", ids.size() - shown);
+    return text + "\nNo pay statement was written.";
+}

@@ -44,3 +44,7 @@ private:
 
 /// Said when pay statements could not be written, naming the first few files.
 wxString statementsNotWritten(const std::vector<wxString>& files);
+
+/// Said when the file names of pay statements would be longer than the folder takes (limit bytes), naming the
+/// first few IDs; nothing was written then.
+wxString statementNamesTooLong(const std::vector<wxString>& ids, size_t limit);

@@ -133,6 +133,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // The floor reads the clock faces, which are the real time only in a zone that never changes.
+    setenv("TZ", "UTC0", 1);
+    tzset();
+
     std::filesystem::path scratch;
     if (file.empty()) {
         scratch = std::filesystem::temp_directory_path() / ("ostrel-payroll-bench-" + std::to_string(::getpid()));

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+static_assert(payroll::tooLargeCode == SQLITE_TOOBIG);
+
 namespace {
 
 using payroll::Exact;
@@ -22,7 +24,7 @@ struct Employee
 {
     std::string name;
     std::string dept;
-    long long seconds = 0;        // worked time of the records begun inside the range
+    long long seconds = 0;        // real time worked in the records begun inside the range
     long long records = 0;        // how many such records
     long long holidaySeconds = 0; // time inside holidays of the range, from any record of the employee
 };
@@ -125,9 +127,10 @@ private:
             monthDays.emplace_back(query.text(0));
         if (query.code() != SQLITE_OK)
             return;
-        holidays_ = payroll::placeHolidays(monthDays, fromDate_, toDate_);
-        if (!holidays_.empty())
-            firstHoliday_ = payroll::dateText(holidays_.front());
+        const auto days = payroll::placeHolidays(monthDays, fromDate_, toDate_);
+        if (!days.empty())
+            firstHoliday_ = payroll::dateText(days.front());
+        holidays_ = payroll::daySpans(clock_, days);
     }
 
     /// Either one query over every employee's records, or one per employee of the population.
@@ -164,17 +167,17 @@ private:
 
     void add(Employee& e, const store::Statement& query, bool inRange)
     {
-        // A record whose dates or times are not real ones cannot be measured and counts nowhere.
-        const auto start = payroll::parseMoment(query.text(1), query.text(2));
-        const auto end = payroll::parseMoment(query.text(3), query.text(4));
-        if (!start || !end)
+        // A record that cannot be measured (times that are not real ones, or a sign-out before its sign-in
+        // after the clock was set back) counts nowhere: no hours, no shortfall against the regular hours.
+        const auto span = payroll::recordSpan(clock_, query.text(1), query.text(2), query.text(3), query.text(4));
+        if (!span || span->end < span->start)
             return;
         if (inRange) {
-            e.seconds = checkedAdd(e.seconds, *end - *start);
+            e.seconds = checkedAdd(e.seconds, span->end - span->start);
             ++e.records;
         }
         if (!holidays_.empty())
-            e.holidaySeconds = checkedAdd(e.holidaySeconds, payroll::holidaySeconds(*start, *end, holidays_));
+            e.holidaySeconds = checkedAdd(e.holidaySeconds, payroll::holidaySeconds(span->start, span->end, holidays_));
     }
 
     const Population& population_;
@@ -183,7 +186,8 @@ private:
     bool withHolidays_;
     std::map<std::string, Employee> employees_; // ascending ID, the order of the result rows
     std::unordered_map<std::string, Employee*> byId_;
-    std::vector<long long> holidays_; // day numbers, ascending, each once
+    payroll::LocalTime clock_;
+    std::vector<payroll::Span> holidays_; // the real time of each holiday in the range, ascending
     std::string firstHoliday_;
 };
 
@@ -282,5 +286,6 @@ void SQLiteDB::runPayroll(const std::string* empId, const std::string& fromDate,
         results = std::move(cells);
     } catch (const payroll::TooLarge&) {
         results.clear();
+        resultCode = payroll::tooLargeCode;
     }
 }

@@ -10,6 +10,10 @@ struct TooLarge
 {
 };
 
+/// resultCode of a payroll run refused because a figure is too large: the engine's code for a value too big
+/// (SQLITE_TOOBIG), so that no caller takes the empty result for a period without work.
+constexpr int tooLargeCode = 18;
+
 /// An exact fraction in 128-bit integers, always reduced and with a positive denominator.
 /// Every step checks for overflow and throws TooLarge rather than lose a cent.
 class Exact

@@ -1,6 +1,7 @@
 #include "payroll_time.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace payroll {
 
@@ -18,7 +19,7 @@ int daysInMonth(long long year, int month)
 }
 
 /// Days from 0000-01-01 in the proleptic Gregorian calendar (the engine's calendar too).
-long long dayNumber(long long year, int month, int day)
+constexpr long long dayNumber(long long year, int month, int day)
 {
     // Counting years from March puts the leap day last.
     const long long y = month <= 2 ? year - 1 : year;
@@ -145,14 +146,130 @@ std::vector<long long> placeHolidays(const std::vector<std::string>& monthDays, 
     return days; // years ascend and each year's dates are sorted and distinct
 }
 
-long long holidaySeconds(long long start, long long end, const std::vector<long long>& days)
+namespace {
+
+/// Wall-clock seconds of 1970-01-01 00:00:00, where real time is counted from.
+constexpr long long unixEpoch = dayNumber(1970, 1, 1) * secondsPerDay;
+
+long long floorDiv(long long a, long long b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+/// Local minus UTC at an instant, by the C library's rules; nothing where it cannot tell.
+std::optional<long long> offsetAt(long long instant)
+{
+    const auto t = static_cast<std::time_t>(instant);
+    if (static_cast<long long>(t) != instant)
+        return std::nullopt;
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &t) != 0)
+        return std::nullopt;
+#else
+    if (localtime_r(&t, &local) == nullptr)
+        return std::nullopt;
+#endif
+    const long long wall = dayNumber(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * secondsPerDay
+                           + local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    return wall - unixEpoch - instant;
+}
+
+}
+
+LocalTime::LocalTime()
+{
+    // The library may keep the zone it read first; a TZ set since then counts from here on.
+#ifdef _WIN32
+    _tzset();
+#else
+    tzset();
+#endif
+}
+
+const LocalTime::Offsets& LocalTime::offsets(long long day)
+{
+    const auto found = days_.find(day);
+    if (found != days_.end())
+        return found->second;
+    // A local day lies within 14 hours of its UTC day, so these two instants enclose it.
+    const auto before = offsetAt((day - 1) * secondsPerDay - unixEpoch);
+    const auto after = offsetAt((day + 2) * secondsPerDay - unixEpoch);
+    const Offsets o{before.value_or(after.value_or(0)), after.value_or(before.value_or(0))};
+    return days_.emplace(day, o).first->second;
+}
+
+long long LocalTime::instant(long long wall, Reading reading)
+{
+    const long long utcFace = wall - unixEpoch;
+    const Offsets& o = offsets(floorDiv(wall, secondsPerDay));
+    if (o.before == o.after)
+        return utcFace - o.before;
+    // The zone changes near this day: each offset gives a candidate, right when the clock showed it then.
+    const long long first = utcFace - o.before;
+    const long long second = utcFace - o.after;
+    const bool firstShown = offsetAt(first) == o.before;
+    const bool secondShown = offsetAt(second) == o.after;
+    if (firstShown != secondShown)
+        return firstShown ? first : second;
+    return reading == Reading::earlier ? std::min(first, second) : std::max(first, second);
+}
+
+long long LocalTime::dayStart(long long day)
+{
+    const long long utcMidnight = day * secondsPerDay - unixEpoch;
+    const Offsets& o = offsets(day);
+    if (o.before == o.after)
+        return utcMidnight - o.before;
+    const long long first = utcMidnight - o.before;
+    const long long second = utcMidnight - o.after;
+    const bool firstShown = offsetAt(first) == o.before;
+    const bool secondShown = offsetAt(second) == o.after;
+    if (firstShown != secondShown)
+        return firstShown ? first : second;
+    long long lo = std::min(first, second);
+    if (firstShown)
+        return lo; // midnight shown twice: the day begins with the first
+    // Midnight skipped: the day begins when the clock jumps past it, found between the two candidates.
+    long long hi = std::max(first, second);
+    while (lo + 1 < hi) {
+        const long long mid = lo + (hi - lo) / 2;
+        if (mid + offsetAt(mid).value_or(o.after) >= utcMidnight)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi;
+}
+
+std::optional<Span> recordSpan(LocalTime& clock, std::string_view dateIn, std::string_view timeIn,
+                               std::string_view dateOut, std::string_view timeOut)
+{
+    const auto in = parseMoment(dateIn, timeIn);
+    const auto out = parseMoment(dateOut, timeOut);
+    if (!in || !out)
+        return std::nullopt;
+    return Span{clock.instant(*in, Reading::earlier), clock.instant(*out, Reading::later)};
+}
+
+std::vector<Span> daySpans(LocalTime& clock, const std::vector<long long>& days)
+{
+    std::vector<Span> spans;
+    spans.reserve(days.size());
+    for (long long day : days)
+        spans.push_back({clock.dayStart(day), clock.dayStart(day + 1)});
+    return spans;
+}
+
+long long holidaySeconds(long long start, long long end, const std::vector<Span>& spans)
 {
     long long total = 0;
     if (end <= start)
         return total;
-    auto day = std::lower_bound(days.begin(), days.end(), start / secondsPerDay);
-    for (; day != days.end() && *day * secondsPerDay < end; ++day)
-        total += std::min(end, (*day + 1) * secondsPerDay) - std::max(start, *day * secondsPerDay);
+    auto span = std::upper_bound(spans.begin(), spans.end(), start,
+                                 [](long long at, const Span& s) { return at < s.end; });
+    for (; span != spans.end() && span->start < end; ++span)
+        total += std::min(end, span->end) - std::max(start, span->start);
     return total;
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace payroll {
@@ -25,7 +27,50 @@ std::string dateText(long long day);
 std::vector<long long> placeHolidays(const std::vector<std::string>& monthDays, const std::string& fromDate,
                                      const std::string& toDate);
 
-/// How much of [start, end) lies inside the whole days listed (ascending day numbers).
-long long holidaySeconds(long long start, long long end, const std::vector<long long>& days);
+/// How a local time that the clock showed twice (the hour repeated when it is put back) or never (the hour
+/// skipped when it is put forward) is read: as the earlier or the later of the two instants it can mean.
+enum class Reading { earlier, later };
+
+/// Real time under the C library's local time-zone rules (as TZ sets them), in seconds since
+/// 1970-01-01 00:00:00 UTC. Where the library cannot tell a date's offset, the clock face counts as UTC.
+/// One object per thread: it keeps the offsets it has looked up.
+class LocalTime
+{
+public:
+    LocalTime();
+
+    /// The instant of a local wall-clock time given in seconds as parseMoment gives them.
+    long long instant(long long wall, Reading reading);
+    /// The first instant whose local date is the day (a day number), also where the clock skips or repeats
+    /// its midnight.
+    long long dayStart(long long day);
+
+private:
+    /// The offsets (local minus UTC) in force a day before and a day after a local day.
+    struct Offsets
+    {
+        long long before;
+        long long after;
+    };
+    const Offsets& offsets(long long day);
+    std::unordered_map<long long, Offsets> days_;
+};
+
+/// A closed record's real time: from its sign-in to its sign-out, each read by the rule for its role.
+struct Span
+{
+    long long start;
+    long long end;
+};
+
+/// Nothing when a date or time is not a real one. The end can lie before the start (the clock was set back).
+std::optional<Span> recordSpan(LocalTime& clock, std::string_view dateIn, std::string_view timeIn,
+                               std::string_view dateOut, std::string_view timeOut);
+
+/// The real time of each of the days listed (ascending day numbers): every instant whose local date it is.
+std::vector<Span> daySpans(LocalTime& clock, const std::vector<long long>& days);
+
+/// How much of [start, end) lies inside the spans (ascending, not overlapping).
+long long holidaySeconds(long long start, long long end, const std::vector<Span>& spans);
 
 }

@@ -2,6 +2,10 @@
 
 #include "htmltext.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace paystatement {
 
 using htmltext::escapeHtml;
@@ -85,6 +89,29 @@ std::string statementBase(const std::string& chosenPath)
             return chosenPath;
     }
     return chosenPath.substr(0, at);
+}
+
+std::size_t fileNameLimit(const std::string& folder)
+{
+    // The common limit of Windows and the usual POSIX file systems.
+    const std::size_t fallback = 255;
+#ifdef _WIN32
+    (void)folder;
+    return fallback;
+#else
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : fallback;
+#endif
+}
+
+std::size_t fileNameBytes(const std::string& path)
+{
+#ifdef _WIN32
+    const std::size_t cut = path.find_last_of("/\\");
+#else
+    const std::size_t cut = path.find_last_of('/');
+#endif
+    return cut == std::string::npos ? path.size() : path.size() - cut - 1;
 }
 
 }

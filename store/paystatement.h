@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,12 @@ std::string statementFileName(const std::string& base, const std::string& id);
 
 /// The chosen path without a final ".html" (in any letter case); any other path whole.
 std::string statementBase(const std::string& chosenPath);
+
+/// The longest file name, in bytes, that can be made in the folder: what the system says for it, or 255
+/// where it cannot tell.
+std::size_t fileNameLimit(const std::string& folder);
+
+/// Bytes of the last part of a path, the file's own name.
+std::size_t fileNameBytes(const std::string& path);
 
 }

@@ -261,6 +261,31 @@ TEST_F(PayrollPage, GenerateReportPassesTheRatesAsTypedAndBadNumbersGiveAnEmptyR
     EXPECT_TRUE(generate().payRows.empty());
 }
 
+// An empty report would pass for a month nobody worked, so no report opens.
+TEST_F(PayrollPage, FiguresTooLargeAreRefusedWithAnErrorInsteadOfAReport)
+{
+    struct Case
+    {
+        const char* what;
+        wxTextCtrl* field;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a regular rate of 1e38", frame->payRegHourField, "1e38"},
+        {"an overtime rate of 38 nines", frame->payOTHourField, "99999999999999999999999999999999999999"},
+        {"regular hours with more digits than can be held", frame->payRegWorkHourField, "1e39"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeRun("All Employees", "2", "Yes");
+        c.field->SetValue(c.typed);
+        wxTEST_DIALOG(click(frame->paySinReportButton),
+                      expectError(frame, "The payroll was not computed: its figures are too large. Check the rates "
+                                         "and the regular working hours."));
+        EXPECT_TRUE(sql("select * from temp").empty());
+    }
+}
+
 TEST_F(PayrollPage, AStoreThatCannotBeReadIsSaidAndNotTakenForAnUnknownIdOrAnEmptyPeriod)
 {
     choose(frame->payTypeChoice, "Specify Employee");

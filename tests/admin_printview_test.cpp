@@ -5,6 +5,7 @@
 #include "admin/PrintViewDlg.h"
 #include "admin/printdata.h"
 #include "dialogs/htmlprint.h"
+#include "store/paystatement.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -118,6 +119,15 @@ protected:
     ~PrintView() override
     {
         dlg->Destroy();
+        pumpEvents();
+    }
+
+    /// A new dialog in place of the old, for a report of other rows.
+    void reopen()
+    {
+        dlg->Destroy();
+        dlg = new PrintViewDlg(nullptr, 1, "Print/Export");
+        dlg->Show();
         pumpEvents();
     }
 
@@ -338,6 +348,57 @@ TEST_F(PrintView, MultiSaveKeepsStatementsOfOddIdsInTheChosenFolder)
     multiSave(path("pay/run.html"));
     EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"pay", "pay/run_.._up.html", "pay/run___.html",
                                                               "pay/run_a_b.html"}));
+}
+
+/// A report row of an employee with this ID.
+std::vector<std::string> rowOf(const std::string& id)
+{
+    return {id, "A", "X", "1", "8", "0", "0", "0", "80", "0", "80"};
+}
+
+/// The longest ID whose statement "pay_ID.html" the test's folder takes.
+size_t longestId(const fs::path& folder)
+{
+    return paystatement::fileNameLimit(folder.string()) - std::string("pay_.html").size();
+}
+
+// Every name is checked before the first file is written, so a run never stops half way.
+TEST_F(PrintView, MultiSaveRefusesIdsTooLongForAFileNameAndWritesNothing)
+{
+    const size_t longest = longestId(dir_.path());
+    const std::string huge(300, 'z');
+    const std::string oneOver(longest + 1, 'x');
+    const wxString limit = wxString::Format("%zu", paystatement::fileNameLimit(dir_.path().string()));
+    struct Case
+    {
+        const char* what;
+        Rows rows;
+        wxString message;
+    };
+    const Case cases[] = {
+        {"one ID of 300 characters among others", {rowOf("7"), rowOf(huge), rowOf("9")},
+         "The pay statement of Staff ID " + std::string(40, 'z') + "... would need a file name longer than the "
+             + limit + " bytes this folder takes.\nNo pay statement was written."},
+        {"two IDs, one a byte too long", {rowOf("7"), rowOf(huge), rowOf(oneOver)},
+         "The pay statements of 2 Staff IDs would need file names longer than the " + limit
+             + " bytes this folder takes:\n" + std::string(40, 'z') + "...\n" + std::string(40, 'x')
+             + "...\nNo pay statement was written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        fill(c.rows);
+        multiSave(path("pay.html"), expectError(dlg, c.message));
+        EXPECT_TRUE(filesIn(dir_.path()).empty());
+    }
+}
+
+TEST_F(PrintView, MultiSaveWritesTheLongestNameTheFolderTakes)
+{
+    const std::string id(longestId(dir_.path()), 'f');
+    fill({rowOf("7"), rowOf(id)});
+    multiSave(path("pay.html"));
+    EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"pay_7.html", "pay_" + id + ".html"}));
 }
 
 TEST_F(PrintView, MultiSaveWithoutRowsWritesOneEmptyStatement)

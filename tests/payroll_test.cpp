@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "db.h"
+#include "local_zone.h"
 #include "payroll_number.h"
 #include "temp_store.h"
 
@@ -282,39 +283,48 @@ TEST_F(PayrollTest, AnythingButADecimalNumberGivesNoRows)
     EXPECT_TRUE(db.results.empty());
 }
 
-TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyGiveNoRows)
+// A figure that does not fit is refused as such: an empty report would pass for a period without work.
+TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyAreRefused)
 {
     addEmployee("7", "Ann", "Shop");
-    shift("7", "2024-03-04", "08:00:00", "2024-03-04", "09:00:00");
-    PayRun run;
-    run.from = "2024-03-01";
-    run.to = "2024-03-31";
-    run.regHours = "1";
+    shift("7", "2024-03-04", "08:00:00", "2024-03-04", "10:00:00");
 
     struct Case
     {
         const char* regRate;
-        bool rows;
-        const char* regularPay;
+        const char* regularPay; // nothing: refused
     };
     const Case cases[] = {
-        {"1e30", true, "1000000000000000000000000000000.00"},
-        {"0e999999999", true, "0.00"},
-        {"0.000000000000000000000000000000000000000e-999", true, "0.00"},
-        {"1e39", false, ""},
-        {"1e-39", false, ""},
-        {"1234567890123456789012345678901234567890", false, ""},
-        {"1e99999999999999999999", false, ""},
+        {"1e30", "2000000000000000000000000000000.00"},
+        {"8.5e37", "170000000000000000000000000000000000000.00"}, // two hours of it still fit 128 bits
+        {"0e999999999", "0.00"},
+        {"0.000000000000000000000000000000000000000e-999", "0.00"},
+        {"8.6e37", nullptr},
+        {"1e38", nullptr},
+        {"99999999999999999999999999999999999999", nullptr},
+        {"1e39", nullptr},
+        {"1e-39", nullptr},
+        {"1234567890123456789012345678901234567890", nullptr},
+        {"1e99999999999999999999", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.regRate);
-        run.regRate = c.regRate;
-        const auto rows = pay(run);
-        ASSERT_EQ(rows.size(), c.rows ? 1u : 0u);
-        if (c.rows) {
-            EXPECT_EQ(rows[0][8], c.regularPay);
+        SQLiteDB db("staff.db");
+        db.setCalPayDept("All Employees");
+        db.setCalPayRounding("2");
+        db.calculatePay("2024-03-01", "2024-03-31", "10", "15", "8");
+        ASSERT_EQ(db.results.size(), 11u);
+        db.calculatePay("2024-03-01", "2024-03-31", c.regRate, "15", "2");
+        if (c.regularPay != nullptr) {
+            EXPECT_EQ(db.resultCode, 0);
+            ASSERT_EQ(db.results.size(), 11u);
+            EXPECT_EQ(db.results[8], c.regularPay);
+        } else {
+            EXPECT_EQ(db.resultCode, payroll::tooLargeCode);
+            EXPECT_TRUE(db.results.empty()) << "the earlier run's rows are gone too";
         }
     }
+    EXPECT_EQ(tempRows(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,6 +453,96 @@ TEST_F(PayrollTest, HolidayPayOnlyWhenAskedFor)
     const auto rows = pay(run);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(figures(rows[0]), Row({"1.50", "36.00", "28.00", "0.00", "420.00", "360.00", "0.00", "780.00"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hours are the real time that passed under the local zone's rules, whatever the clock face says.
+
+struct ZoneCase
+{
+    const char* name;
+    const char* zone;
+    const char* holiday; // MM-DD, or none
+    std::vector<Shift> shifts;
+    Row expected; // empty: no row
+};
+
+TEST_F(PayrollTest, HoursAreRealTimeAcrossClockChanges)
+{
+    addEmployee("7", "Ann", "Shop");
+    // Berlin 2024: clocks go forward on 31 March at 02:00 and back on 27 October at 03:00.
+    const Row oneHour = {"0.04", "1.00", "0.00", "0.00", "0.00", "10.00", "0.00", "10.00"};
+    const std::vector<ZoneCase> cases = {
+        {"01:30 to 03:30 over the spring change is one hour", berlinZone, nullptr,
+         {{"2024-03-31", "01:30:00", "2024-03-31", "03:30:00"}}, oneHour},
+        {"02:30 to the second 02:30 over the autumn change is one hour", berlinZone, nullptr,
+         {{"2024-10-27", "02:30:00", "2024-10-27", "02:30:00"}}, oneHour},
+        {"02:45 to the second 02:15 is half an hour", berlinZone, nullptr,
+         {{"2024-10-27", "02:45:00", "2024-10-27", "02:15:00"}},
+         {"0.02", "0.50", "0.00", "0.00", "0.00", "5.00", "0.00", "5.00"}},
+        {"a night shift over the autumn change is nine hours", berlinZone, nullptr,
+         {{"2024-10-26", "22:00:00", "2024-10-27", "06:00:00"}},
+         {"0.38", "9.00", "1.00", "0.00", "15.00", "90.00", "0.00", "105.00"}},
+        {"a night shift over the spring change is seven hours", berlinZone, nullptr,
+         {{"2024-03-30", "22:00:00", "2024-03-31", "06:00:00"}},
+         {"0.29", "7.00", "0.00", "0.00", "0.00", "70.00", "0.00", "70.00"}},
+        {"a summer day shift is eight hours", berlinZone, nullptr,
+         {{"2024-07-01", "08:00:00", "2024-07-01", "16:00:00"}},
+         {"0.33", "8.00", "0.00", "0.00", "0.00", "80.00", "0.00", "80.00"}},
+        {"a skipped sign-in reads as after the change", berlinZone, nullptr,
+         {{"2024-03-31", "02:30:00", "2024-03-31", "03:30:00"}}, oneHour},
+        {"a skipped sign-out reads as before the change", berlinZone, nullptr,
+         {{"2024-03-31", "01:30:00", "2024-03-31", "02:30:00"}}, oneHour},
+        {"in the repeated hour a sign-in is the first pass, a sign-out the second", berlinZone, nullptr,
+         {{"2024-10-27", "02:10:00", "2024-10-27", "02:40:00"}},
+         {"0.06", "1.50", "0.00", "0.00", "0.00", "15.00", "0.00", "15.00"}},
+        {"a clock set back pays nothing and is no shift short of the regular hours", berlinZone, nullptr,
+         {{"2024-03-04", "08:00:00", "2024-03-04", "18:00:00"}, {"2024-03-05", "10:00:00", "2024-03-05", "02:30:00"}},
+         {"0.42", "10.00", "2.00", "0.00", "30.00", "100.00", "0.00", "130.00"}},
+        {"a clock set back on the only shift gives no row", berlinZone, nullptr,
+         {{"2024-03-05", "10:00:00", "2024-03-05", "02:30:00"}}, {}},
+        {"the autumn change day is a holiday of 25 hours", berlinZone, "10-27",
+         {{"2024-10-26", "20:00:00", "2024-10-28", "08:00:00"}},
+         {"1.54", "37.00", "29.00", "25.00", "435.00", "370.00", "375.00", "1180.00"}},
+        {"the spring change day is a holiday of 23 hours", berlinZone, "03-31",
+         {{"2024-03-30", "20:00:00", "2024-04-01", "08:00:00"}},
+         {"1.46", "35.00", "27.00", "23.00", "405.00", "350.00", "345.00", "1100.00"}},
+        {"a night shift into the spring holiday", berlinZone, "03-31",
+         {{"2024-03-30", "22:00:00", "2024-03-31", "06:00:00"}},
+         {"0.29", "7.00", "0.00", "5.00", "0.00", "70.00", "75.00", "145.00"}},
+        // Here the clock skips midnight on 10 March and shows it twice on 3 November.
+        {"a holiday whose midnight is skipped has 23 hours", midnightZone, "03-10",
+         {{"2024-03-09", "20:00:00", "2024-03-11", "08:00:00"}},
+         {"1.46", "35.00", "27.00", "23.00", "405.00", "350.00", "345.00", "1100.00"}},
+        {"a holiday begins when the clock jumps past its midnight", midnightZone, "03-10",
+         {{"2024-03-09", "22:00:00", "2024-03-10", "02:00:00"}},
+         {"0.13", "3.00", "0.00", "1.00", "0.00", "30.00", "15.00", "45.00"}},
+        {"a holiday whose midnight is shown twice has 25 hours", midnightZone, "11-03",
+         {{"2024-11-02", "20:00:00", "2024-11-04", "08:00:00"}},
+         {"1.54", "37.00", "29.00", "25.00", "435.00", "370.00", "375.00", "1180.00"}},
+        {"a holiday begins at the first of its two midnights", midnightZone, "11-03",
+         {{"2024-11-03", "00:30:00", "2024-11-03", "08:00:00"}},
+         {"0.35", "8.50", "0.00", "8.50", "0.00", "85.00", "127.50", "212.50"}},
+    };
+    for (const ZoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalZone zone(c.zone);
+        sql("delete from logs_time_io");
+        sql("delete from holi");
+        if (c.holiday != nullptr)
+            holiday("Feast", c.holiday);
+        for (const Shift& s : c.shifts)
+            shift("7", s.dateIn, s.timeIn, s.dateOut, s.timeOut);
+        PayRun run;
+        run.from = "2024-01-01";
+        run.to = "2024-12-31";
+        run.holidays = c.holiday != nullptr;
+        const auto rows = pay(run);
+        ASSERT_EQ(rows.size(), c.expected.empty() ? 0u : 1u);
+        if (!rows.empty()) {
+            EXPECT_EQ(figures(rows[0]), c.expected);
+        }
+    }
 }
 
 struct PlacementCase

@@ -1,4 +1,5 @@
 #include "db.h"
+#include "local_zone.h"
 #include "paystatement.h"
 #include "setup_tool_run.h"
 #include "temp_store.h"
@@ -196,6 +197,111 @@ TEST_F(SetupPayrollTest, IdsThatWouldShareAStatementFileAreRefusedBeforeAnything
     std::filesystem::create_directory("statements");
     expectRefusal({"two IDs, one file name", range + rates + " --csv pay.csv --statements statements", 1,
                    "the IDs '7/8' and '7_8' would both be written to statements/statement_7_8.html; nothing was written"});
+}
+
+// An empty report written in its place would pass for a month nobody worked.
+TEST_F(SetupPayrollTest, FiguresTooLargeAreRefusedAndTheCsvIsLeftAsItWas)
+{
+    std::filesystem::create_directory("statements");
+    std::ofstream("pay.csv") << "last month's";
+    const std::string out = " --csv pay.csv --statements statements";
+    const Refusal cases[] = {
+        {"a regular rate of 1e38", range + " --regular-rate 1e38 --overtime-rate 18 --regular-hours 8" + out, 1,
+         "the figures are too large to compute exactly"},
+        {"an overtime rate of 38 nines",
+         range + " --regular-rate 12.5 --overtime-rate 99999999999999999999999999999999999999 --regular-hours 8" + out,
+         1, "the figures are too large to compute exactly"},
+        {"to standard output", range + " --regular-rate 1e38 --overtime-rate 18 --regular-hours 8", 1,
+         "the figures are too large to compute exactly (see --regular-rate, --overtime-rate and --regular-hours); "
+         "nothing was written"},
+    };
+    for (const auto& c : cases) {
+        expectRefusal(c);
+        EXPECT_EQ(readFile("pay.csv"), "last month's") << c.what;
+    }
+}
+
+TEST_F(SetupPayrollTest, AnIdTooLongForAStatementFileNameIsRefusedBeforeAnythingIsWritten)
+{
+    std::filesystem::create_directory("statements");
+    std::ofstream("pay.csv") << "last month's";
+    // Each statement is written first under a hidden name 12 bytes longer than "statement_ID.html".
+    const size_t longestName = paystatement::fileNameLimit("statements") - 12;
+    const size_t longestId = longestName - std::string("statement_.html").size();
+    const std::string out = " --csv pay.csv --statements statements";
+    const struct
+    {
+        const char* what;
+        std::string id;
+    } cases[] = {
+        {"an ID of 300 characters", std::string(300, 'z')},
+        {"one byte too long", std::string(longestId + 1, 'x')},
+        {"a character cleaned to one byte too long", std::string(longestId, 'y') + "/"},
+    };
+    for (const auto& c : cases) {
+        addEmployee(c.id, "Long", "Sales");
+        sql("insert into logs_time_io values (?, '2025-12-03', '09:00:00', '2025-12-03', '17:00:00', '')", {c.id});
+        expectRefusal({c.what, range + rates + out, 1,
+                       "the ID '" + c.id + "' makes its pay statement's file name "
+                           + std::to_string(c.id.size() + 15) + " bytes long, more than the "
+                           + std::to_string(longestName) + " it can have in statements; nothing was written"});
+        EXPECT_EQ(readFile("pay.csv"), "last month's") << c.what;
+        sql("delete from staff where id = ?", {c.id});
+        sql("delete from time_io where id = ?", {c.id});
+        sql("delete from logs_time_io where id = ?", {c.id});
+    }
+
+    const std::string longest(longestId, 'f');
+    addEmployee(longest, "Longest", "Sales");
+    sql("insert into logs_time_io values (?, '2025-12-03', '09:00:00', '2025-12-03', '17:00:00', '')", {longest});
+    const Outcome o = runTool(range + rates + out);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Payroll of 5 employees written to pay.csv, with 5 pay statements in statements.\n");
+    EXPECT_NE(readFile("statements/statement_" + longest + ".html").find("Longest"), std::string::npos);
+}
+
+// The tool's hours and check's verdict on the same shifts, worked by hand in Berlin's zone.
+TEST_F(SetupPayrollTest, HoursAreRealTimeAndCheckNamesOnlyAShiftThatSignsOutBeforeItSignsIn)
+{
+    LocalZone zone(berlinZone);
+    const struct
+    {
+        const char* what;
+        std::string dateIn, timeIn, dateOut, timeOut;
+        const char* hours; // none: no row
+    } cases[] = {
+        {"01:30 to 03:30 over the spring change", "2024-03-31", "01:30:00", "2024-03-31", "03:30:00", "1.00"},
+        {"02:30 to 02:30 over the autumn change", "2024-10-27", "02:30:00", "2024-10-27", "02:30:00", "1.00"},
+        {"02:45 to 02:15 over the autumn change", "2024-10-27", "02:45:00", "2024-10-27", "02:15:00", "0.50"},
+        {"a night shift over the autumn change", "2024-10-26", "22:00:00", "2024-10-27", "06:00:00", "9.00"},
+        {"a clock set back eight hours", "2024-03-05", "10:00:00", "2024-03-05", "02:30:00", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from logs_time_io");
+        sql("insert into logs_time_io values ('1004', ?, ?, ?, ?, '')", {c.dateIn, c.timeIn, c.dateOut, c.timeOut});
+
+        const Outcome pay = runTool("payroll --from 2024-01-01 --to 2024-12-31" + rates + " --csv pay.csv");
+        ASSERT_EQ(pay.status, 0) << pay.err;
+        const auto rows = pythonRows("pay.csv");
+        if (c.hours == nullptr) {
+            EXPECT_TRUE(rows.empty());
+        } else {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0][4], c.hours);
+        }
+
+        const Outcome check = runTool("check");
+        if (c.hours != nullptr) {
+            EXPECT_EQ(check.status, 0) << check.err;
+            EXPECT_EQ(check.err, "");
+        } else {
+            EXPECT_EQ(check.status, 1);
+            EXPECT_EQ(check.err, "ostrel-setup: staff.db: 1 history row in logs_time_io signs out before it signs in: "
+                                 "1004 in 2024-03-05 10:00:00 out 2024-03-05 02:30:00\n"
+                                 "ostrel-setup: staff.db: 1 problem found\n");
+        }
+    }
 }
 
 TEST_F(SetupPayrollTest, RefusalsSayWhyAndWriteNothing)

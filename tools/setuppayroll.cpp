@@ -29,6 +29,8 @@ namespace {
 const char* const allEmployees = "All Employees";
 const char* const specifyEmployee = "Specify Employee";
 const size_t rowCells = 11;
+// writeWhole fills each file first under a hidden name beside it, ".NAME.XXXXXX.tmp", which must fit too.
+const size_t tempNameExtra = 12;
 
 /// Why a rate or hours text would give the console an empty report, or an empty text when it is a number.
 std::string numberProblem(const std::string& option, const std::string& text)
@@ -176,19 +178,30 @@ int payroll(const Options& options)
         store.calculatePay(id, from, to, regRate, otRate, regHours);
     else
         store.calculatePay(from, to, regRate, otRate, regHours);
+    if (store.resultCode == payroll::tooLargeCode)
+        return fail("the figures are too large to compute exactly (see --regular-rate, --overtime-rate and "
+                    "--regular-hours); nothing was written");
     if (store.resultCode != 0)
         return fail("cannot compute the payroll from " + db + ": " + reason(store.resultCode));
     const std::vector<std::string> rows = store.results;
     const size_t employees = rows.size() / rowCells;
 
-    // Two IDs that clean to one file name would leave only the last statement: refused before anything is written.
+    // Every statement's name is checked before anything is written, so a run never stops half way:
+    // two IDs that clean to one file name would leave only the last statement, and a name too long fails.
     std::vector<std::string> statementFiles;
     if (!folder.empty()) {
         const std::string base = (std::filesystem::path(folder) / "statement").string();
+        const size_t limit = paystatement::fileNameLimit(folder);
+        const size_t longest = limit > tempNameExtra ? limit - tempNameExtra : 0;
         std::map<std::string, std::string> idOf;
         for (size_t r = 0; r < employees; ++r) {
             const std::string& rowId = rows[r * rowCells];
             statementFiles.push_back(paystatement::statementFileName(base, rowId));
+            const size_t bytes = paystatement::fileNameBytes(statementFiles.back());
+            if (bytes > longest)
+                return fail("the ID '" + rowId + "' makes its pay statement's file name " + std::to_string(bytes)
+                            + " bytes long, more than the " + std::to_string(longest) + " it can have in " + folder
+                            + "; nothing was written");
             const auto [at, added] = idOf.emplace(sameFileKey(statementFiles.back()), rowId);
             if (!added)
                 return fail("the IDs '" + at->second + "' and '" + rowId + "' would both be written to "

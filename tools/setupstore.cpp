@@ -3,6 +3,7 @@
 #include "setupfiles.h"
 
 #include "connection.h"
+#include "payroll_time.h"
 
 #include <sqlite3.h>
 
@@ -238,6 +239,40 @@ const Invariant invariants[] = {
      "history rows in logs_time_io have a sign-out but no sign-in"},
 };
 
+const char* const signOutFirstOne = "history row in logs_time_io signs out before it signs in";
+const char* const signOutFirstMany = "history rows in logs_time_io sign out before they sign in";
+
+/// History rows whose sign-out comes before their sign-in in real time, as the payroll reads them (the
+/// clock was set back between the two); the payroll pays them nothing. Read row by row: the history is long.
+std::vector<std::string> signOutsBeforeSignIns(sqlite3* db, int& code)
+{
+    sqlite3_stmt* stmt = nullptr;
+    code = sqlite3_prepare_v2(db,
+                              "select id, date_in, time_in, date_out, time_out from logs_time_io"
+                              " where coalesce(date_out, '') <> '' order by rowid",
+                              -1, &stmt, nullptr);
+    const auto cell = [&stmt](int c) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        return std::string(text != nullptr ? text : "");
+    };
+    payroll::LocalTime clock;
+    std::vector<std::string> labels;
+    while (code == SQLITE_OK) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            code = rc;
+            break;
+        }
+        const auto span = payroll::recordSpan(clock, cell(1), cell(2), cell(3), cell(4));
+        if (span && span->end < span->start)
+            labels.push_back(cell(0) + " in " + cell(1) + " " + cell(2) + " out " + cell(3) + " " + cell(4));
+    }
+    sqlite3_finalize(stmt);
+    return labels;
+}
+
 }
 
 int check(const Options& options)
@@ -308,6 +343,15 @@ int check(const Options& options)
         else if (!rows.empty())
             problems.push_back(std::to_string(rows.size()) + " " + (rows.size() == 1 ? rule.one : rule.many) + ": "
                                + listed(rows));
+    }
+    if (has("logs_time_io")) {
+        int code = SQLITE_OK;
+        const auto rows = signOutsBeforeSignIns(store.get(), code);
+        if (code != SQLITE_OK)
+            problems.push_back(std::string("cannot check that no ") + signOutFirstOne + ": " + store.message());
+        else if (!rows.empty())
+            problems.push_back(std::to_string(rows.size()) + " "
+                               + (rows.size() == 1 ? signOutFirstOne : signOutFirstMany) + ": " + listed(rows));
     }
     std::string counts;
     if (has("staff") && has("logs_time_io")) {
