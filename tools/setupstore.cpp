@@ -139,10 +139,12 @@ int backup(const Options& options)
     if (const int refusal = writeRefusal(folder))
         return fail("cannot create " + dest + ": the folder " + folder + " is not writable ("
                     + std::strerror(refusal) + ")");
+    // Killed backups each left a full-size copy that nothing else would ever remove.
+    clearLeftovers(folder, "backup");
     if (const std::string problem = storeContentProblem(db); !problem.empty())
         return fail(problem);
 
-    TempFile temp(dest);
+    TempFile temp(dest, "backup", 0666);
     if (const int error = temp.create())
         return fail("cannot create " + dest + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");
