@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,6 +188,29 @@ TEST_F(SetupPayrollTest, StatementsAreTheBuildersOfTheSameRows)
                                  + std::to_string(std::filesystem::file_size("staff.db")) + "\nstatements\n"
                                  + expectedFiles)
             << "one statement per row, 7/8 as statement_7_8.html, and no temporary file left";
+    }
+}
+
+TEST_F(SetupPayrollTest, PayFilesAreForTheOwnerAndTheGroupToReadOnly)
+{
+    std::filesystem::create_directory("statements");
+    // Files of an earlier run that anybody could read are replaced by closed ones.
+    std::ofstream("pay.csv") << "last month's";
+    std::ofstream("statements/statement_1001.html") << "last month's";
+    chmod("pay.csv", 0644);
+    chmod("statements/statement_1001.html", 0666);
+    const struct { mode_t umask; mode_t mode; } cases[] = {{002, 0640}, {000, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask));
+        const mode_t saved = umask(c.umask);
+        const Outcome o = runTool(range + rates + " --csv pay.csv --statements statements");
+        umask(saved);
+        ASSERT_EQ(o.status, 0) << o.err;
+        for (const char* file : {"pay.csv", "statements/statement_1001.html", "statements/statement_7_8.html"}) {
+            struct stat st{};
+            ASSERT_EQ(stat(file, &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << file;
+        }
     }
 }
 

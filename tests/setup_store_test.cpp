@@ -144,6 +144,21 @@ TEST_F(SetupBackupTest, RefusalsNameTheReasonAndCreateNothing)
     EXPECT_EQ(readFile("taken.db"), "precious");
 }
 
+TEST_F(SetupBackupTest, TheCopyIsForTheOwnerAndTheGroupToReadOnly)
+{
+    const struct { mode_t umask; int mode; } cases[] = {{002, 0640}, {022, 0640}, {000, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        const std::string copy = "copy" + std::to_string(c.umask) + ".db";
+        const mode_t saved = umask(c.umask);
+        const Outcome o = runTool("backup " + copy);
+        umask(saved);
+        ASSERT_EQ(o.status, 0) << o.err;
+        struct stat st{};
+        ASSERT_EQ(stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << "umask " << c.umask;
+    }
+}
+
 TEST_F(SetupBackupTest, WhatKilledBackupsLeftTheNextBackupClears)
 {
     // Each night's copy has a name of its own, so what a killed run left is never overwritten.

@@ -450,6 +450,44 @@ TEST_F(SetupToolTest, KilledInitLeavesNoStoreOrAWholeOne)
               << leftBehind << " left files that the next init cleared\n";
 }
 
+/// The permission bits of a file, or -1 when it is missing.
+int modeOf(const std::string& name)
+{
+    struct stat st{};
+    return stat(name.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST_F(SetupToolTest, InitMakesAStoreThatOnlyItsOwnerAndGroupCanRead)
+{
+    const struct { const char* umask; int store; } cases[] = {
+        {"002", 0660}, {"000", 0660}, {"022", 0640}, {"077", 0600}, {"007", 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("umask ") + c.umask);
+        const std::string folder = std::string("u") + c.umask;
+        std::filesystem::create_directory(folder);
+        const Outcome out = runTool("init --password-stdin --db " + folder + "/staff.db", "pw\n",
+                                    std::string("umask ") + c.umask + "; ");
+        ASSERT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(modeOf(folder + "/staff.db"), c.store);
+
+        // The engine's -wal and -shm files, made while a program has the store open, follow the store.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/staff.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "select count(*) from staff", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(modeOf(folder + "/staff.db-wal"), c.store);
+        EXPECT_EQ(modeOf(folder + "/staff.db-shm"), c.store);
+        sqlite3_close(db);
+    }
+
+    // The empty file a program left keeps its owner's and group's rights, and loses the others'.
+    std::ofstream("staff.db").close();
+    ASSERT_EQ(chmod("staff.db", 0664), 0);
+    const Outcome out = runTool("init --password-stdin", "pw\n", "umask 002; ");
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(modeOf("staff.db"), 0660);
+}
+
 /// A process that has ended, whose number a killed run could have left in its file names.
 pid_t endedProcess()
 {

@@ -61,7 +61,8 @@ const char* const initHelp =
     "few employees in two departments and a few holidays, so the kiosk can be tried at\n"
     "once. The store is built under a hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\",\n"
     "PID the number of the process making it) and takes its name only when complete; the\n"
-    "next init removes such a file left by a run that was killed.\n"
+    "next init removes such a file left by a run that was killed. The store can be read\n"
+    "and written by its owner and group only (less what the umask takes away).\n"
     "\n"
     "The password is asked twice on the terminal without echo, or read as one line from\n"
     "standard input with --password-stdin. An empty password is refused.\n"
@@ -88,7 +89,7 @@ const char* const backupHelp =
     "process making it), checked with the engine's integrity check, and takes the name DEST\n"
     "only when whole; the next backup into that folder removes such a file left by a run\n"
     "that was killed. An existing DEST is never replaced, so a nightly job names each copy,\n"
-    "for example staff-$(date +%F).db.\n"
+    "for example staff-$(date +%F).db. The copy can be read by its owner and group only.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 
@@ -130,10 +131,11 @@ const char* const payrollHelp =
     "  --statements FOLDER    also write the console's HTML pay statement of each employee to\n"
     "                         FOLDER/statement_ID.html; characters of the ID that cannot be in\n"
     "                         a file name (/ \\ : * ? \" < > |, control characters) become \"_\"\n"
-    "A FILE or statement that exists is replaced, each whole or not at all. Numbers take a\n"
-    "point as decimal mark. A date that is not a real one, a number that is not a number or\n"
-    "is negative, a range that ends before it starts, a department without employees and\n"
-    "an ID without an employee are refused, and nothing is written.\n"
+    "A FILE or statement that exists is replaced, each whole or not at all, and can be read\n"
+    "by its owner and group only. Numbers take a point as decimal mark. A date that is not a\n"
+    "real one, a number that is not a number or is negative, a range that ends before it\n"
+    "starts, a department without employees and an ID without an employee are refused, and\n"
+    "nothing is written.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage (an unknown or missing option).\n";
 
@@ -295,7 +297,8 @@ int init(const Options& options)
     if (!problem.empty())
         return fail(problem);
 
-    TempFile temp(db, "init", 0666);
+    // The programs of the group write the store; other users must not read the password hash or the hours.
+    TempFile temp(db, "init", 0660);
     if (const int error = temp.create())
         return fail("cannot create " + db + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");

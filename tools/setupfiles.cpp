@@ -230,13 +230,14 @@ int placeNew(const std::string& from, const std::string& to)
     return 0;
 }
 
-/// The new store keeps the mode and owner of the empty file it replaces, so whoever could write that still can.
+/// The new store keeps the mode and owner of the empty file it replaces, so whoever could write that still can;
+/// but other users get nothing, as the store holds the password hash and everybody's hours.
 void adoptPermissions(const std::string& file, const std::string& model)
 {
     struct stat st{};
     if (lstat(model.c_str(), &st) != 0)
         return;
-    chmod(file.c_str(), st.st_mode & 07777);
+    chmod(file.c_str(), st.st_mode & 07770);
     if (chown(file.c_str(), st.st_uid, st.st_gid) != 0 && chown(file.c_str(), -1, st.st_gid) != 0) {
         // Not allowed to give it away: it stays the current user's, like any store made where no file stood.
     }

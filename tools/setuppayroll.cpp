@@ -29,7 +29,8 @@ namespace {
 const char* const allEmployees = "All Employees";
 const char* const specifyEmployee = "Specify Employee";
 const size_t rowCells = 11;
-const int fileMode = 0666;
+/// Pay is for the owner and the group; other users of the machine must not read it.
+const int fileMode = 0640;
 
 /// Why a rate or hours text would give the console an empty report, or an empty text when it is a number.
 std::string numberProblem(const std::string& option, const std::string& text)

@@ -144,7 +144,8 @@ int backup(const Options& options)
     if (const std::string problem = storeContentProblem(db); !problem.empty())
         return fail(problem);
 
-    TempFile temp(dest, "backup", 0666);
+    // The group may read a backup to restore it; nobody else may read the staff's records in it.
+    TempFile temp(dest, "backup", 0640);
     if (const int error = temp.create())
         return fail("cannot create " + dest + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");
