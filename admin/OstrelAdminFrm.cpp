@@ -572,7 +572,7 @@ wxString OstrelAdminFrm::chooseCsvFile(bool traced)
 }
 
 std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintext::MassCommand command,
-                                               std::size_t cellsPerItem, const ListCommand& run)
+                                               const ListCommand& run)
 {
     const wxString path = chooseCsvFile(traced);
     if (path.empty())
@@ -581,9 +581,12 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
     CSV csv(toStore(path));
     std::string refusal = "Wrong File Type";
     if (csv.fileType == layout) {
+        const admintext::ListRows rows = admintext::sortRows(command, csv.records);
         SQLiteDB db(storeFileName);
-        run(db, csv.cells);
-        refusal = admintext::massRefusalMessage(command, db.refused, csv.cells.size() / cellsPerItem, db.resultCode);
+        if (rows.items > 0)
+            run(db, rows.cells);
+        refusal = admintext::massRefusalMessage(command, db.refused, rows.items + rows.bad.size(), db.resultCode,
+                                                rows.bad);
     }
     busy.reset();
     if (!refusal.empty())
@@ -593,7 +596,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
 
 void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 {
-    const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff, 3,
+    const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff,
                                     [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddStaff(cells); });
     if (layout)
         std::cout << "csv1:" << *layout << std::flush;
@@ -602,7 +605,7 @@ void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 {
     const auto layout = runListFile(
-        true, 1, admintext::MassCommand::deleteStaff, 1,
+        true, 1, admintext::MassCommand::deleteStaff,
         [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massDeleteStaff(cells, false); });
     if (layout)
         std::cout << "csv:" << *layout << std::flush;
@@ -610,7 +613,7 @@ void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 
 void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
 {
-    runListFile(false, 2, admintext::MassCommand::importHolidays, 2,
+    runListFile(false, 2, admintext::MassCommand::importHolidays,
                 [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddHoliDates(cells); });
 }
 

@@ -258,10 +258,10 @@ private:
     wxString chooseCsvFile(bool traced);
     using ListCommand = std::function<void(SQLiteDB&, const std::vector<std::string>&)>;
     /// A list command of the File menu: the chosen CSV file, read under a busy cursor, goes to run when
-    /// its layout code is layout, or is refused as "Wrong File Type"; what the store refused is said
-    /// after the walk. The file's layout code, or nothing when no file was chosen.
-    std::optional<int> runListFile(bool traced, int layout, admintext::MassCommand command, std::size_t cellsPerItem,
-                                   const ListCommand& run);
+    /// its layout code is layout, or is refused as "Wrong File Type"; its sound rows go to the store, and
+    /// the rows refused, by the file or by the store, are said after the walk. The file's layout code, or
+    /// nothing when no file was chosen.
+    std::optional<int> runListFile(bool traced, int layout, admintext::MassCommand command, const ListCommand& run);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace admintext {
 
 SearchCase chooseSearch(const std::string& id, const std::string& dept, const std::string& dateChoice)
@@ -144,12 +146,104 @@ std::string firstFew(const std::vector<std::string>& items)
     return text;
 }
 
+/// A row's first value as a short label: up to its first line end, cut between characters, not inside one.
+std::string shortLabel(const std::string& value)
+{
+    const std::size_t longest = 20;
+    std::string text = value.substr(0, value.find_first_of("\r\n"));
+    if (text.size() <= longest)
+        return text;
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+std::string rowName(const BadRow& row)
+{
+    const std::string label = shortLabel(row.first);
+    return "line " + std::to_string(row.line) + (label.empty() ? "" : " (" + label + ")");
+}
+
+std::string faultRule(MassCommand command, RowFault fault)
+{
+    switch (fault) {
+    case RowFault::unclosedQuote:
+        return "A quote that is never closed runs to the end of the file, so nothing from its line on is taken.";
+    case RowFault::fieldCount:
+        switch (command) {
+        case MassCommand::importStaff:
+            return "A line of a staff list holds exactly three values: ID, name and department.";
+        case MassCommand::deleteStaff:
+            return "A line of an ID list holds exactly one value, the ID.";
+        case MassCommand::importHolidays:
+            return "A line of a holiday list holds exactly two values: name and date.";
+        }
+        break;
+    case RowFault::emptyId:
+        return "A line whose ID is empty is not taken.";
+    case RowFault::notAMonthDay:
+        return "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29.";
+    }
+    return "";
+}
+
+}
+
+std::size_t valuesPerRow(MassCommand command)
+{
+    switch (command) {
+    case MassCommand::importStaff:
+        return 3;
+    case MassCommand::deleteStaff:
+        return 1;
+    case MassCommand::importHolidays:
+        return 2;
+    }
+    return 0;
+}
+
+ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records)
+{
+    const std::size_t width = valuesPerRow(command);
+    ListRows rows;
+    for (const CSV::Record& record : records) {
+        const std::string first = record.values.empty() ? std::string() : record.values.front();
+        std::optional<RowFault> fault;
+        if (record.unclosedQuote)
+            fault = RowFault::unclosedQuote;
+        else if (record.values.size() != width)
+            fault = RowFault::fieldCount;
+        else if (command != MassCommand::importHolidays && first.empty())
+            fault = RowFault::emptyId;
+        else if (command == MassCommand::importHolidays && !isMonthDay(record.values[1]))
+            fault = RowFault::notAMonthDay;
+        if (fault) {
+            rows.bad.push_back({record.line, first, *fault});
+            continue;
+        }
+        rows.cells.insert(rows.cells.end(), record.values.begin(), record.values.end());
+        ++rows.items;
+    }
+    return rows;
+}
+
+bool isMonthDay(const std::string& date)
+{
+    const auto digit = [&date](std::size_t i) { return date[i] >= '0' && date[i] <= '9'; };
+    if (date.size() != 5 || date[2] != '-' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
+        return false;
+    const int month = (date[0] - '0') * 10 + (date[1] - '0');
+    const int day = (date[3] - '0') * 10 + (date[4] - '0');
+    // February has its 29th: the day recurs in every leap year.
+    static const int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 && day >= 1 && day <= longest[month - 1];
 }
 
 std::string massRefusalMessage(MassCommand command, const std::vector<std::string>& refused, std::size_t total,
-                               int resultCode)
+                               int resultCode, const std::vector<BadRow>& bad)
 {
-    if (refused.empty())
+    if (refused.empty() && bad.empty())
         return "";
     const bool holidays = command == MassCommand::importHolidays;
     const std::string noun = holidays ? (total == 1 ? "holiday" : "holidays") : (total == 1 ? "employee" : "employees");
@@ -164,21 +258,35 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
                + (refused.size() == 1 ? "was" : "were") + " not " + verb + ": " + storeFailureReason(resultCode)
                + ". The other " + std::to_string(total - refused.size()) + " " + (total - refused.size() == 1 ? "was." : "were.");
 
+    // The file's own faults come first: they are what the administrator mends before importing again.
+    std::vector<std::string> named;
+    std::string rules;
+    for (const BadRow& row : bad)
+        named.push_back(rowName(row));
+    for (RowFault fault : {RowFault::unclosedQuote, RowFault::fieldCount, RowFault::emptyId, RowFault::notAMonthDay})
+        for (const BadRow& row : bad)
+            if (row.fault == fault) {
+                rules += "\n" + faultRule(command, fault);
+                break;
+            }
+    named.insert(named.end(), refused.begin(), refused.end());
+
     // The store names the refused items but not why; the usual reason is said as a rule, not as a fact.
-    std::string rule;
-    switch (command) {
-    case MassCommand::importStaff:
-        rule = "An ID that is already in the staff list is not added again.";
-        break;
-    case MassCommand::deleteStaff:
-        rule = "An ID that no employee has cannot be deleted.";
-        break;
-    case MassCommand::importHolidays:
-        rule = "A holiday whose name and date are already in the list is not added again.";
-        break;
+    if (!refused.empty()) {
+        switch (command) {
+        case MassCommand::importStaff:
+            rules += "\nAn ID that is already in the staff list is not added again.";
+            break;
+        case MassCommand::deleteStaff:
+            rules += "\nAn ID that no employee has cannot be deleted.";
+            break;
+        case MassCommand::importHolidays:
+            rules += "\nA holiday whose name and date are already in the list is not added again.";
+            break;
+        }
     }
-    return std::to_string(refused.size()) + " of " + std::to_string(total) + " " + noun + " "
-           + (refused.size() == 1 ? "was" : "were") + " not " + verb + ": " + firstFew(refused) + ".\n" + rule;
+    return std::to_string(named.size()) + " of " + std::to_string(total) + " " + noun + " "
+           + (named.size() == 1 ? "was" : "were") + " not " + verb + ": " + firstFew(named) + "." + rules;
 }
 
 std::string notDoneMessage(const std::string& what, int resultCode)

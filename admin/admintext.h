@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CSV.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -56,10 +58,41 @@ std::string updateStaffRefusal(const std::string& oldId, const std::string& newI
 /// The three list commands of the File menu.
 enum class MassCommand { importStaff, deleteStaff, importHolidays };
 
-/// After a list command: how many of how many items were not done, with the first few of them;
+/// Why a row of a list file is not taken.
+enum class RowFault { unclosedQuote, fieldCount, emptyId, notAMonthDay };
+
+/// A row of a list file that is not taken: the line it starts on and its first value.
+struct BadRow
+{
+    std::size_t line;
+    std::string first;
+    RowFault fault;
+};
+
+/// The rows of a list file sorted for its command: the values of the sound rows one after the other,
+/// as the store's mass operations take them, and the rows refused.
+struct ListRows
+{
+    std::vector<std::string> cells;
+    std::size_t items = 0;
+    std::vector<BadRow> bad;
+};
+
+/// Values per row of each list command's file: 3 for staff, 1 for IDs, 2 for holidays.
+std::size_t valuesPerRow(MassCommand command);
+
+/// Takes a row only with exactly the values of its command, a closed quote, a non-empty ID and, for a
+/// holiday, a real month and day; a row with more or fewer values would shift every later one.
+ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records);
+
+/// A holiday date as the payroll reads it: MM-DD naming a day of some year, 02-29 included.
+bool isMonthDay(const std::string& date);
+
+/// After a list command: how many of how many rows were not done, with the first few of them (the
+/// refused rows of the file by line, then the items the store refused) and the rule each broke;
 /// empty when nothing was refused.
 std::string massRefusalMessage(MassCommand command, const std::vector<std::string>& refused, std::size_t total,
-                               int resultCode);
+                               int resultCode, const std::vector<BadRow>& bad = {});
 
 /// A one-line "X was not done: why." for the maintenance and holiday commands.
 std::string notDoneMessage(const std::string& what, int resultCode);

@@ -72,7 +72,18 @@ CSV::CSV(std::string fileName)
     std::string record;
     Scan state;
     bool continued = false;
+    std::size_t lineNumber = 0;
+    std::size_t firstLine = 0;
+    const auto finish = [&] {
+        stringTokenizer(record, delimiter, quote);
+        if (state.values.empty() && !state.started)
+            return; // a blank line
+        Record kept{firstLine, std::move(state.values), state.inQuotes};
+        kept.values.push_back(std::move(state.current));
+        records.push_back(std::move(kept));
+    };
     while (std::getline(in, line)) {
+        ++lineNumber;
         // A quoted value may hold line ends: the record goes on until its quotes are closed.
         if (continued) {
             record += '\n';
@@ -81,11 +92,12 @@ CSV::CSV(std::string fileName)
         } else {
             record = line;
             state = Scan();
+            firstLine = lineNumber;
         }
         scan(line, delimiter[0], quote, state);
         continued = state.inQuotes && !in.eof();
         if (!continued)
-            stringTokenizer(record, delimiter, quote);
+            finish();
     }
     if (in.bad()) {
         std::cerr << "Error while reading from the model configuration file '" << fileName << "'." << std::endl;
@@ -93,7 +105,7 @@ CSV::CSV(std::string fileName)
     }
     // An unclosed quote runs to the end of the file: what was read still counts as a record.
     if (continued)
-        stringTokenizer(record, delimiter, quote);
+        finish();
 }
 
 void CSV::stringTokenizer(std::string line, std::string delimiter, char quote)
@@ -135,7 +147,13 @@ bool CSV::write(std::string fileName, std::vector<std::string> cells, int column
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
         return false;
+    write(out, cells, columns);
+    out.close();
+    return !out.fail();
+}
 
+bool CSV::write(std::ostream& out, const std::vector<std::string>& cells, int columns)
+{
     if (isKnownLayout(columns)) {
         const size_t width = static_cast<size_t>(columns);
         for (size_t row = 0; row + width <= cells.size(); row += width) {
@@ -153,6 +171,6 @@ bool CSV::write(std::string fileName, std::vector<std::string> cells, int column
             out << "\r\n";
         }
     }
-    out.close();
+    out.flush();
     return !out.fail();
 }

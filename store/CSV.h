@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,16 @@ public:
     /// Every value read, record after record.
     std::vector<std::string> cells;
 
+    /// One record of a file read, with its values kept apart from the other records'.
+    struct Record
+    {
+        std::size_t line = 0;            // the line it starts on, counted from 1
+        std::vector<std::string> values; // an empty last value too, which cells leaves out
+        bool unclosedQuote = false;      // its quote was still open at the end of the file
+    };
+    /// Every record of the file read, blank lines left out, so that an importer can check each one.
+    std::vector<Record> records;
+
     CSV();
     explicit CSV(std::string fileName);
 
@@ -24,4 +36,6 @@ public:
     /// Writes the list as CR LF records of 3, 6 or 11 quoted values (any other count: an empty file).
     /// False when the file cannot be created or written.
     bool write(std::string fileName, std::vector<std::string> cells, int columns);
+    /// The same records onto a stream that is already open; false when the stream fails.
+    bool write(std::ostream& out, const std::vector<std::string>& cells, int columns);
 };

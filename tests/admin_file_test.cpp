@@ -125,13 +125,54 @@ TEST_F(FileMenu, EachImportTakesOnlyItsOwnLayout)
     EXPECT_TRUE(sql("select * from time_io where id in ('1001', '1002')").empty());
 }
 
-TEST_F(FileMenu, StaffValuesGroupByThreesAcrossLineBreaks)
+TEST_F(FileMenu, RowsOfTheWrongShapeAreRefusedByLineAndTheOthersImport)
 {
-    // Only the last line decides the layout; a last group of one or two values is left out.
-    writeFile("odd.csv", "1003,Cy\nOps,1004\nDi,Ops,1005\n1006,Ed,Ops\n");
-    importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "odd.csv");
-    EXPECT_EQ(sql("select * from staff where id > '1002' order by id"),
-              (std::vector<std::string>{"1003", "Cy", "Ops", "1004", "Di", "Ops", "1005", "1006", "Ed"}));
+    // A short row among three-value rows once shifted every later row into the wrong columns.
+    writeFile("ragged.csv", "R1,Ann,Stores\nR2,Ben\nR3,Cy,Ops\n,Nobody,Ops\nR5,Di,Ops,Extra\nR6,Ed,\nR7,Flo,\"Ops\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("ragged.csv")),
+                  expectError(frame, "4 of 7 employees were not imported: line 2 (R2), line 4, line 5 (R5), line 7 "
+                                     "(R7).\n"
+                                     "A quote that is never closed runs to the end of the file, so nothing from its "
+                                     "line on is taken.\n"
+                                     "A line of a staff list holds exactly three values: ID, name and department.\n"
+                                     "A line whose ID is empty is not taken."));
+    EXPECT_EQ(takeStdout().substr(0, path("ragged.csv").size()), path("ragged.csv"));
+    EXPECT_EQ(sql("select * from staff where id not in ('1001', '1002') order by id"),
+              (std::vector<std::string>{"R1", "Ann", "Stores", "R3", "Cy", "Ops", "R6", "Ed", ""}));
+    EXPECT_EQ(sql("select id from time_io where id not in ('1001', '1002') order by id"),
+              (std::vector<std::string>{"R1", "R3", "R6"}));
+
+    // A staff list with a blank last line passes as an ID list, yet deletes nobody: every row is named.
+    writeFile("staff_as_ids.csv", "1001,Ann,Sales\n1002,Bob,Stores\n\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("staff_as_ids.csv")),
+                  expectError(frame, "2 of 2 employees were not deleted: line 1 (1001), line 2 (1002).\n"
+                                     "A line of an ID list holds exactly one value, the ID."));
+    takeStdout();
+    EXPECT_EQ(sql("select count(*) from staff where id in ('1001', '1002')"), std::vector<std::string>{"2"});
+
+    // An empty ID in an ID list is named; the other IDs go.
+    writeFile("ids.csv", "R1\n\"\"\nR3\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("ids.csv")),
+                  expectError(frame, "1 of 3 employees was not deleted: line 2.\n"
+                                     "A line whose ID is empty is not taken."));
+    takeStdout();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "R6"}));
+}
+
+TEST_F(FileMenu, HolidayDatesMustBeRealMonthDays)
+{
+    writeFile("holidays.csv", "Leap Day,02-29\nNo Such Day,02-30\nNowhere,13-45\nXmas Eve,2026-12-24\n"
+                              "Labour Day,05-01\nOdd,4-5\n");
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST),
+                  ExpectFile(frame->csvOpenDialog, path("holidays.csv")),
+                  expectError(frame, "4 of 6 holidays were not imported: line 2 (No Such Day), line 3 (Nowhere), "
+                                     "line 4 (Xmas Eve), line 6 (Odd).\n"
+                                     "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29."));
+    EXPECT_EQ(sql("select name, date1 from holi order by date1"),
+              (std::vector<std::string>{"New Year", "01-01", "Leap Day", "02-29", "Labour Day", "05-01"}));
 }
 
 TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
@@ -153,13 +194,14 @@ TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
     takeStdout();
     EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "1004"}));
 
-    // A holiday file with an odd count: the complete pairs count, the duplicate is named.
+    // A row of one value among pairs is named and left out; the duplicate is named after it.
     writeFile("holi.csv", "New Year,01-01\nXmas,12-25\nLeft over\nEaster,04-05\n");
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectFile(frame->csvOpenDialog, path("holi.csv")),
-                  expectError(frame, "1 of 3 holidays was not imported: New Year.\nA holiday whose name and date "
-                                     "are already in the list is not added again."));
+                  expectError(frame, "2 of 4 holidays were not imported: line 3 (Left over), New Year.\n"
+                                     "A line of a holiday list holds exactly two values: name and date.\n"
+                                     "A holiday whose name and date are already in the list is not added again."));
     EXPECT_EQ(sql("select name, date1 from holi order by id"),
-              (std::vector<std::string>{"New Year", "01-01", "Xmas", "12-25", "Left over", "Easter"}));
+              (std::vector<std::string>{"New Year", "01-01", "Xmas", "12-25", "Easter", "04-05"}));
 }
 
 TEST_F(FileMenu, AnImportThatTheStoreCannotTakeAtAllSaysWhy)

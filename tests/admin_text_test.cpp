@@ -165,3 +165,120 @@ TEST(AdminText, ListRefusalsCountAndNameTheFirstFew)
         EXPECT_EQ(massRefusalMessage(c.command, c.refused, c.total, c.resultCode), c.expected);
     }
 }
+
+TEST(AdminText, OnlyRealMonthDaysAreHolidayDates)
+{
+    for (const char* good : {"01-01", "02-28", "02-29", "04-30", "12-31", "07-31", "11-30"})
+        EXPECT_TRUE(isMonthDay(good)) << good;
+    for (const char* bad : {"02-30", "13-45", "00-10", "04-31", "06-31", "12-32", "01-00", "2026-12-24", "1-05",
+                            "01-5", "12/25", "12-25 ", " 12-25", "", "ab-cd", "1a-01", "12--5"})
+        EXPECT_FALSE(isMonthDay(bad)) << "'" << bad << "'";
+}
+
+TEST(AdminText, ListRowsOfTheWrongShapeAreSetAsideAndTheRestKeptInOrder)
+{
+    using Record = CSV::Record;
+    struct Case
+    {
+        const char* what;
+        MassCommand command;
+        std::vector<Record> records;
+        std::vector<std::string> cells;
+        std::vector<BadRow> bad;
+    };
+    const Case cases[] = {
+        {"staff with a short, a long, an empty-ID and an unclosed row", MassCommand::importStaff,
+         {{1, {"R1", "Ann", "Stores"}},
+          {2, {"R2", "Ben"}},
+          {3, {"R3", "Cy", "Ops", "x"}},
+          {4, {"", "Di", "Ops"}},
+          {5, {"R5", "Ed", ""}},
+          {7, {"R7", "Flo", "Ops\n"}, true}},
+         {"R1", "Ann", "Stores", "R5", "Ed", ""},
+         {{2, "R2", RowFault::fieldCount},
+          {3, "R3", RowFault::fieldCount},
+          {4, "", RowFault::emptyId},
+          {7, "R7", RowFault::unclosedQuote}}},
+        {"IDs", MassCommand::deleteStaff,
+         {{1, {"1001"}}, {2, {""}}, {3, {"1002", "Bob", "Stores"}}, {4, {" "}}},
+         {"1001", " "},
+         {{2, "", RowFault::emptyId}, {3, "1002", RowFault::fieldCount}}},
+        {"holidays", MassCommand::importHolidays,
+         {{1, {"Leap", "02-29"}},
+          {2, {"Bad", "02-30"}},
+          {3, {"Worse", "13-45"}},
+          {4, {"Dated", "2026-12-24"}},
+          {5, {"", "12-25"}},
+          {6, {"Left over"}}},
+         {"Leap", "02-29", "", "12-25"},
+         {{2, "Bad", RowFault::notAMonthDay},
+          {3, "Worse", RowFault::notAMonthDay},
+          {4, "Dated", RowFault::notAMonthDay},
+          {6, "Left over", RowFault::fieldCount}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListRows rows = sortRows(c.command, c.records);
+        EXPECT_EQ(rows.cells, c.cells);
+        EXPECT_EQ(rows.items, c.cells.size() / valuesPerRow(c.command));
+        ASSERT_EQ(rows.bad.size(), c.bad.size());
+        for (size_t i = 0; i < c.bad.size(); ++i) {
+            EXPECT_EQ(rows.bad[i].line, c.bad[i].line) << i;
+            EXPECT_EQ(rows.bad[i].first, c.bad[i].first) << i;
+            EXPECT_EQ(rows.bad[i].fault, c.bad[i].fault) << i;
+        }
+    }
+}
+
+TEST(AdminText, RefusedRowsAreNamedByLineBeforeWhatTheStoreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        MassCommand command;
+        std::vector<BadRow> bad;
+        std::vector<std::string> refused;
+        size_t total;
+        int resultCode;
+        const char* expected;
+    };
+    const std::string longName = "Zo\xc3\xab Abcdefghijklmn\xc3\xa6rst"; // a two-byte letter straddles the cut
+    const Case cases[] = {
+        {"a short staff row", MassCommand::importStaff, {{4, "R2", RowFault::fieldCount}}, {}, 5, 0,
+         "1 of 5 employees was not imported: line 4 (R2).\n"
+         "A line of a staff list holds exactly three values: ID, name and department."},
+        {"file faults and a duplicate", MassCommand::importStaff,
+         {{2, "", RowFault::emptyId}, {9, "R9", RowFault::unclosedQuote}}, {"1001"}, 6, 0,
+         "3 of 6 employees were not imported: line 2, line 9 (R9), 1001.\n"
+         "A quote that is never closed runs to the end of the file, so nothing from its line on is taken.\n"
+         "A line whose ID is empty is not taken.\n"
+         "An ID that is already in the staff list is not added again."},
+        {"an ID list row", MassCommand::deleteStaff, {{1, "1003", RowFault::fieldCount}}, {"1009"}, 2, 0,
+         "2 of 2 employees were not deleted: line 1 (1003), 1009.\n"
+         "A line of an ID list holds exactly one value, the ID.\n"
+         "An ID that no employee has cannot be deleted."},
+        {"holiday dates", MassCommand::importHolidays,
+         {{1, "Bad", RowFault::notAMonthDay}, {2, "Worse", RowFault::notAMonthDay}, {3, "x", RowFault::fieldCount}},
+         {}, 4, 0,
+         "3 of 4 holidays were not imported: line 1 (Bad), line 2 (Worse), line 3 (x).\n"
+         "A line of a holiday list holds exactly two values: name and date.\n"
+         "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29."},
+        {"a long first value is cut between characters", MassCommand::importStaff,
+         {{3, longName, RowFault::fieldCount}, {4, "two\nlines", RowFault::fieldCount}}, {}, 4, 0,
+         "2 of 4 employees were not imported: line 3 (Zo\xc3\xab Abcdefghijklmn...), line 4 (two).\n"
+         "A line of a staff list holds exactly three values: ID, name and department."},
+        {"more than five in all", MassCommand::importStaff,
+         {{1, "a", RowFault::fieldCount}, {2, "b", RowFault::fieldCount}}, {"1", "2", "3", "4"}, 9, 0,
+         "6 of 9 employees were not imported: line 1 (a), line 2 (b), 1, 2, 3 and 1 more.\n"
+         "A line of a staff list holds exactly three values: ID, name and department.\n"
+         "An ID that is already in the staff list is not added again."},
+        {"the store failed the rest", MassCommand::importStaff, {{1, "a", RowFault::fieldCount}}, {"7", "8"}, 3,
+         SQLITE_BUSY,
+         "None of the 3 employees were imported: the database is busy with another program; try again in a "
+         "moment."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(massRefusalMessage(c.command, c.refused, c.total, c.resultCode, c.bad), c.expected);
+    }
+}

@@ -93,6 +93,49 @@ TEST(CsvRead, FilesSplitIntoOneFlatListWithTheLayoutOfTheLastRecord)
     }
 }
 
+TEST(CsvRead, KeepsEachRecordApartWithItsLineAndEveryValue)
+{
+    struct Record
+    {
+        size_t line;
+        Cells values;
+        bool unclosed = false;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        std::vector<Record> records;
+    };
+    const Case cases[] = {
+        {"ragged rows stay apart", "R1,Ann,Stores\nR2,Ben\nR3,Cy,Ops,Extra\r\nR4,Di,Ops",
+         {{1, {"R1", "Ann", "Stores"}}, {2, {"R2", "Ben"}}, {3, {"R3", "Cy", "Ops", "Extra"}}, {4, {"R4", "Di", "Ops"}}}},
+        {"an empty last value is a value", "a,b,\n\"7\",\"Ann\",\"\"\n", {{1, {"a", "b", ""}}, {2, {"7", "Ann", ""}}}},
+        {"blank lines are no records but count as lines", "\n1\r\n\r\n\n2\n\n", {{2, {"1"}}, {5, {"2"}}}},
+        {"a record over three lines starts on its first", "\"1\",\"a\n\nb\",c\n2,d,e\n",
+         {{1, {"1", "a\n\nb", "c"}}, {4, {"2", "d", "e"}}}},
+        {"empty values", ",\n\"\"\n", {{1, {"", ""}}, {2, {""}}}},
+        {"an unclosed quote takes the rest of the file", "1,a,b\n2,\"c,d\n3,e,f\n",
+         {{1, {"1", "a", "b"}}, {2, {"2", "c,d\n3,e,f"}, true}}},
+        {"an unclosed quote on the last line", "1,a,b\n2,b,\"c", {{1, {"1", "a", "b"}}, {2, {"2", "b", "c"}, true}}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile("in.csv", c.content);
+        testing::internal::CaptureStdout();
+        CSV csv("in.csv");
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(csv.records.size(), c.records.size());
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            EXPECT_EQ(csv.records[i].line, c.records[i].line) << i;
+            EXPECT_EQ(csv.records[i].values, c.records[i].values) << i << ": " << show(csv.records[i].values);
+            EXPECT_EQ(csv.records[i].unclosedQuote, c.records[i].unclosed) << i;
+        }
+    }
+}
+
 TEST(CsvRead, TracesTheDelimiterCountOfEveryRecord)
 {
     TempDir dir;
@@ -188,6 +231,9 @@ TEST(CsvWrite, QuotedRecordsOfTheKnownWidthsWithCrLf)
         CSV csv;
         EXPECT_TRUE(csv.write("out.csv", c.cells, c.columns)) << c.what;
         EXPECT_EQ(readFile("out.csv"), c.expected) << c.what;
+        std::ostringstream stream;
+        EXPECT_TRUE(csv.write(stream, c.cells, c.columns)) << c.what;
+        EXPECT_EQ(stream.str(), c.expected) << c.what << ", onto a stream";
     }
 }
 

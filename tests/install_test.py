@@ -227,32 +227,62 @@ class LauncherRefusals(Installed):
                          user=user, folder=folder)
             os.chmod(folder, 0o777)
             self.refused([self.launcher()], launcher_env(folder), 5, "staff.db cannot be read and written by user "
-                         + user_name, "chmod g+rw " + folder + "/staff.db", user=user, folder=folder)
+                         + user_name, "chmod g+rw '" + folder + "/staff.db'", user=user, folder=folder)
+        finally:
+            os.chmod(folder, 0o755)
+
+    def test_wal_and_shm_files_that_the_user_cannot_write(self):
+        """A -wal or -shm file left unwritable keeps the store unusable even when the store itself is fine."""
+        folder = self.data_folder("companions")
+        make_store(self.root, folder, sample=False)
+        store = folder + "/staff.db"
+        if IS_ROOT:
+            user, user_name, closed = 65534, "nobody", 0o644  # root writes anywhere: ask as an ordinary user
+        else:
+            user, user_name, closed = None, subprocess.run(["id", "-un"], capture_output=True,
+                                                           text=True).stdout.strip(), 0o444
+        os.chmod(store, 0o666)
+        os.chmod(folder, 0o777)
+        try:
+            for suffix in ("-wal", "-shm"):
+                with self.subTest(suffix):
+                    write_file(store + suffix, "")
+                    os.chmod(store + suffix, closed)
+                    self.refused([self.launcher()], launcher_env(folder, display=False), 5,
+                                 "staff.db%s cannot be read and written by user %s" % (suffix, user_name),
+                                 "chmod g+rw '%s%s'" % (store, suffix), user=user, folder=folder)
+                    os.chmod(store + suffix, 0o666)
+            # Both writable: the launcher goes on as far as the display.
+            self.refused([self.launcher()], launcher_env(folder, display=False), 7, "no display", user=user)
         finally:
             os.chmod(folder, 0o755)
 
     def test_no_store_names_the_command_that_makes_it_and_that_command_works(self):
         cases = [  # (name, prepare, mode of the folder, text of the command)
-            ("missing", lambda s: None, 0o755, "ostrel-setup init --db {s}"),
-            ("empty", lambda s: write_file(s, ""), 0o755, "rm {s} && {root}/bin/ostrel-setup init --db {s}"),
-            ("shared", lambda s: None, 0o2775, "(umask 002; {root}/bin/ostrel-setup init --db {s})"),
+            ("missing", lambda s: None, 0o755, "'{root}/bin/ostrel-setup' init --db '{s}'"),
+            ("empty", lambda s: write_file(s, ""), 0o755, "rm '{s}' && '{root}/bin/ostrel-setup' init --db '{s}'"),
+            ("shared", lambda s: None, 0o2770, "(umask 007; '{root}/bin/ostrel-setup' init --db '{s}')"),
+            ("odd name", lambda s: None, 0o2770,
+             "(umask 007; '{root}/bin/ostrel-setup' init --db '{q}')"),
         ]
         for name, prepare, mode, command in cases:
             with self.subTest(name):
-                folder = self.data_folder("nostore-" + name)
+                # A folder name with a space, a quote and a dollar sign must reach the tool as it is.
+                folder = self.data_folder("nostore-" + name if name != "odd name" else "it's $HOME here")
                 os.chmod(folder, mode)
                 store = folder + "/staff.db"
                 prepare(store)
                 output = self.refused([self.launcher()], launcher_env(folder, display=False), 4,
                                       "no store" if name != "empty" else "is empty",
-                                      command.format(s=store, root=self.root), folder=folder)
+                                      command.format(s=store, root=self.root, q=store.replace("'", "'\\''")),
+                                      folder=folder)
                 # Doing what the message says makes a store that the launcher accepts.
-                line = next(l.strip() for l in output.splitlines() if "ostrel-setup init" in l)
+                line = next(l.strip() for l in output.splitlines() if "ostrel-setup' init" in l)
                 line = line[:-1] + " --password-stdin)" if line.endswith(")") else line + " --password-stdin"
-                subprocess.run(["sh", "-c", line], input=PASSWORD + "\n", text=True,
-                               check=True, stdout=subprocess.DEVNULL)
-                if mode & stat.S_ISGID:
-                    self.assertTrue(os.stat(store).st_mode & stat.S_IWGRP, "the group cannot write the new store")
+                subprocess.run(["sh", "-c", "umask 022; " + line], input=PASSWORD + "\n", text=True,
+                               check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, HOME="/elsewhere"))
+                self.assertEqual(os.stat(store).st_mode & 0o7777, 0o660 if mode & stat.S_ISGID else 0o640,
+                                 "the group writes a shared store, and other users cannot read any")
                 self.refused([self.launcher()], launcher_env(folder, display=False), 7, "no display")
 
     def test_store_that_is_not_a_store(self):
@@ -350,6 +380,8 @@ class LauncherStartsPrograms(OnDisplay):
         self.assertIsNone(kiosk.poll())
         self.assertIn(window, self.windows_of_menu_class("ostrel"))
         self.assertEqual(os.readlink("/proc/%d/cwd" % kiosk.pid), folder)  # the launcher became the kiosk
+        with open("/proc/%d/status" % kiosk.pid) as status:
+            self.assertIn("Umask:\t0007\n", status.read(), "files the kiosk makes are closed to other users")
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         subprocess.run(["xdotool", "type", "--delay", "50", "1001"], check=True)
         subprocess.run(["xdotool", "key", "Return"], check=True)
@@ -401,7 +433,7 @@ class LauncherMessageBox(OnDisplay):
         subprocess.run(["xdotool", "key", "Return"], check=True)
         self.assertEqual(launcher.wait(timeout=10), 4)
         self.stderr.seek(0)
-        self.assertIn("ostrel-setup init --db " + folder + "/staff.db", self.stderr.read())
+        self.assertIn("ostrel-setup init --db '" + folder + "/staff.db'", self.stderr.read())
         self.assertEqual(os.listdir(folder), [])
 
 
@@ -454,6 +486,48 @@ class DebianPackage(unittest.TestCase):
                     self.assertEqual(mode[0], "l")
                 else:
                     self.assertEqual(mode, "-rwxr-xr-x" if executable else "-rw-r--r--")
+
+    def test_postinst_makes_the_data_folder_for_the_group_only(self):
+        """The package's own postinst, run on a folder of the test's: only the group may enter the store's folder."""
+        control = os.path.join(self.tmp, "control")
+        subprocess.run(["dpkg-deb", "-e", self.deb, control], check=True)
+        with open(control + "/postinst") as f:
+            script = f.read()
+        self.assertIn('"/var/lib/ostrel"', script)
+        stubs = os.path.join(self.tmp, "stubs")
+        os.makedirs(stubs, exist_ok=True)
+        # The group "ostrel" is not made on the test machine: getent says it is there, and install keeps the
+        # folder's owner and group as the test's own.
+        drop_owner = """n=$#
+while [ "$n" -gt 0 ]; do
+  a=$1; shift; n=$((n - 1))
+  case $a in
+    -o | -g) shift; n=$((n - 1)) ;;
+    *) set -- "$@" "$a" ;;
+  esac
+done
+exec /usr/bin/install "$@"
+"""
+        for name, body in [("getent", "exit 0\n"), ("install", drop_owner)]:
+            write_file(os.path.join(stubs, name), "#!/bin/sh\n" + body)
+            os.chmod(os.path.join(stubs, name), 0o755)
+        env = dict(os.environ, PATH=stubs + ":" + os.environ["PATH"])
+        cases = [  # (what, mode before or None for no folder, arguments, mode after)
+            ("first install", None, ["configure", ""], 0o2770),
+            ("upgrade from the open mode", 0o2775, ["configure", "1.02"], 0o2770),
+            ("the administrator's own mode", 0o2750, ["configure", "1.02"], 0o2750),
+            ("a fresh install keeps a folder already there", 0o2775, ["configure", ""], 0o2775),
+        ]
+        for what, before, args, after in cases:
+            with self.subTest(what):
+                data = os.path.join(self.tmp, "data-" + what.replace(" ", "-").replace("'", ""))
+                if before is not None:
+                    os.mkdir(data)
+                    os.chmod(data, before)
+                postinst = os.path.join(self.tmp, "postinst")
+                write_file(postinst, script.replace("/var/lib/ostrel", data))
+                subprocess.run(["sh", postinst] + args, check=True, env=env)
+                self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), after)
 
     def test_programs_are_stripped(self):
         extracted = os.path.join(self.tmp, "x")

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,6 +192,29 @@ TEST_F(SetupPayrollTest, StatementsAreTheBuildersOfTheSameRows)
     }
 }
 
+TEST_F(SetupPayrollTest, PayFilesAreForTheOwnerAndTheGroupToReadOnly)
+{
+    std::filesystem::create_directory("statements");
+    // Files of an earlier run that anybody could read are replaced by closed ones.
+    std::ofstream("pay.csv") << "last month's";
+    std::ofstream("statements/statement_1001.html") << "last month's";
+    chmod("pay.csv", 0644);
+    chmod("statements/statement_1001.html", 0666);
+    const struct { mode_t umask; mode_t mode; } cases[] = {{002, 0640}, {000, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask));
+        const mode_t saved = umask(c.umask);
+        const Outcome o = runTool(range + rates + " --csv pay.csv --statements statements");
+        umask(saved);
+        ASSERT_EQ(o.status, 0) << o.err;
+        for (const char* file : {"pay.csv", "statements/statement_1001.html", "statements/statement_7_8.html"}) {
+            struct stat st{};
+            ASSERT_EQ(stat(file, &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << file;
+        }
+    }
+}
+
 TEST_F(SetupPayrollTest, IdsThatWouldShareAStatementFileAreRefusedBeforeAnythingIsWritten)
 {
     addEmployee("7_8", "Twin", "Ware house");
@@ -225,8 +250,9 @@ TEST_F(SetupPayrollTest, AnIdTooLongForAStatementFileNameIsRefusedBeforeAnything
 {
     std::filesystem::create_directory("statements");
     std::ofstream("pay.csv") << "last month's";
-    // Each statement is written first under a hidden name 12 bytes longer than "statement_ID.html".
-    const size_t longestName = paystatement::fileNameLimit("statements") - 12;
+    // Each statement is written first under a hidden name up to 30 bytes longer than "statement_ID.html":
+    // ".", ".payroll-", a process number of up to 9 digits, "-", 6 letters, ".tmp".
+    const size_t longestName = paystatement::fileNameLimit("statements") - 30;
     const size_t longestId = longestName - std::string("statement_.html").size();
     const std::string out = " --csv pay.csv --statements statements";
     const struct

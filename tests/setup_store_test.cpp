@@ -6,7 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -138,6 +142,60 @@ TEST_F(SetupBackupTest, RefusalsNameTheReasonAndCreateNothing)
     for (const auto& c : cases)
         expectRefusal(c);
     EXPECT_EQ(readFile("taken.db"), "precious");
+}
+
+TEST_F(SetupBackupTest, TheCopyIsForTheOwnerAndTheGroupToReadOnly)
+{
+    const struct { mode_t umask; int mode; } cases[] = {{002, 0640}, {022, 0640}, {000, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        const std::string copy = "copy" + std::to_string(c.umask) + ".db";
+        const mode_t saved = umask(c.umask);
+        const Outcome o = runTool("backup " + copy);
+        umask(saved);
+        ASSERT_EQ(o.status, 0) << o.err;
+        struct stat st{};
+        ASSERT_EQ(stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode)) << "umask " << c.umask;
+    }
+}
+
+TEST_F(SetupBackupTest, WhatKilledBackupsLeftTheNextBackupClears)
+{
+    // Each night's copy has a name of its own, so what a killed run left is never overwritten.
+    const auto nightly = [](int night) { return "night" + std::to_string(night) + ".db"; };
+    auto runTime = std::chrono::steady_clock::duration::max();
+    for (int night : {100, 101}) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(runTool("backup " + nightly(night)).status, 0);
+        runTime = std::min(runTime, std::chrono::steady_clock::now() - start);
+    }
+    const auto spread = std::chrono::duration<double>(runTime) * 1.3;
+    const auto hidden = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename().string()[0] == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    const int kills = 20;
+    int leftBehind = 0;
+    for (int night = 0; night < kills; ++night) {
+        const pid_t pid = startTool({"backup", nightly(night)});
+        std::this_thread::sleep_for(spread * (night + 0.5) / kills);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        const auto left = hidden();
+        leftBehind += !left.empty();
+        // The next night's backup clears what this one left, whether or not it finished.
+        const Outcome o = runTool("backup " + nightly(night) + "-next");
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(hidden(), std::vector<std::string>{}) << "after night " << night;
+        if (std::filesystem::exists(nightly(night)))
+            expectSoundCopy(nightly(night), {});
+    }
+    std::cout << "[          ] " << leftBehind << " of " << kills << " killed backups left a copy unfinished\n";
+    EXPECT_GT(leftBehind, 0) << "no kill met a backup at work";
 }
 
 /// A small sound store: three employees, a finished shift, an open sign-in, a holiday.

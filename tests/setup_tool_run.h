@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +42,27 @@ inline Outcome runTool(const std::string& args)
     std::filesystem::remove("tool.out");
     std::filesystem::remove("tool.err");
     return o;
+}
+
+/// Starts the setup tool with its output thrown away; the caller waits for it with waitpid.
+inline pid_t startTool(const std::vector<std::string>& args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0)
+            _exit(126);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 /// Every file and folder under the working directory with its size, one a line.

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,10 +158,10 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-/// A name the tool gives the store it is still building: ".staff.db.XXXXXX.tmp" and its companions.
+/// A name the tool gives the store it is still building: ".staff.db.init-PID-XXXXXX.tmp" and its companions.
 bool isTemporary(const std::string& name)
 {
-    if (name.rfind(".staff.db.", 0) != 0)
+    if (name.rfind(".staff.db.init-", 0) != 0)
         return false;
     for (const char* end : {".tmp", ".tmp-wal", ".tmp-shm", ".tmp-journal"})
         if (endsWith(name, end))
@@ -415,6 +416,7 @@ TEST_F(SetupToolTest, KilledInitLeavesNoStoreOrAWholeOne)
     std::mt19937 random(20261215);
     std::uniform_real_distribution<double> jitter(0.0, 1.0);
     int whole = 0;
+    int leftBehind = 0;
     for (int i = 0; i < kills; ++i) {
         const std::string folder = "kill" + std::to_string(i);
         const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -435,9 +437,122 @@ TEST_F(SetupToolTest, KilledInitLeavesNoStoreOrAWholeOne)
         if (std::filesystem::exists(folder + "/staff.db")) {
             ++whole;
             expectWholeStore(folder + "/staff.db", "Open Sesame", true);
+        } else {
+            // The next init clears whatever the killed one left and makes the store.
+            leftBehind += !std::filesystem::is_empty(folder);
+            ASSERT_EQ(exitStatus(run(folder)), 0);
+            EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(folder), {}),
+                      std::vector<std::filesystem::path>{std::filesystem::path(folder) / "staff.db"});
+            expectWholeStore(folder + "/staff.db", "Open Sesame", true);
         }
     }
-    std::cout << "[          ] " << whole << " of " << kills << " killed runs had finished the store\n";
+    std::cout << "[          ] " << whole << " of " << kills << " killed runs had finished the store, "
+              << leftBehind << " left files that the next init cleared\n";
+}
+
+/// The permission bits of a file, or -1 when it is missing.
+int modeOf(const std::string& name)
+{
+    struct stat st{};
+    return stat(name.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST_F(SetupToolTest, InitMakesAStoreThatOnlyItsOwnerAndGroupCanRead)
+{
+    const struct { const char* umask; int store; } cases[] = {
+        {"002", 0660}, {"000", 0660}, {"022", 0640}, {"077", 0600}, {"007", 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("umask ") + c.umask);
+        const std::string folder = std::string("u") + c.umask;
+        std::filesystem::create_directory(folder);
+        const Outcome out = runTool("init --password-stdin --db " + folder + "/staff.db", "pw\n",
+                                    std::string("umask ") + c.umask + "; ");
+        ASSERT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(modeOf(folder + "/staff.db"), c.store);
+
+        // The engine's -wal and -shm files, made while a program has the store open, follow the store.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/staff.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "select count(*) from staff", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(modeOf(folder + "/staff.db-wal"), c.store);
+        EXPECT_EQ(modeOf(folder + "/staff.db-shm"), c.store);
+        sqlite3_close(db);
+    }
+
+    // The empty file a program left keeps its owner's and group's rights, and loses the others'.
+    std::ofstream("staff.db").close();
+    ASSERT_EQ(chmod("staff.db", 0664), 0);
+    const Outcome out = runTool("init --password-stdin", "pw\n", "umask 002; ");
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(modeOf("staff.db"), 0660);
+}
+
+/// A process that has ended, whose number a killed run could have left in its file names.
+pid_t endedProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(SetupToolTest, EachCommandClearsWhatItsKilledRunsLeftAndNothingElse)
+{
+    ASSERT_EQ(runTool("init --password-stdin --sample-data", "pw\n").status, 0);
+    // A run still going: a process that lives until the test ends it.
+    const pid_t running = fork();
+    if (running == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string live = std::to_string(running);
+    const std::string dead = std::to_string(endedProcess());
+
+    const struct { const char* command; const char* args; const char* input; const char* made; } cases[] = {
+        {"init", "init --password-stdin --db out/new.db", "pw\n", "new.db"},
+        {"backup", "backup out/copy.db", "", "copy.db"},
+        {"payroll", "payroll --from 2025-01-01 --to 2025-01-31 --regular-rate 10 --overtime-rate 15 "
+                    "--regular-hours 8 --csv out/pay.csv --statements out",
+         "", "pay.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directory("out");
+        const std::string cmd = c.command;
+        const std::string other = cmd == "backup" ? "init" : "backup";
+        const std::vector<std::string> cleared = {
+            ".staff-2026-01-01.db." + cmd + "-" + dead + "-Ab3xYz.tmp",
+            ".staff-2026-01-01.db." + cmd + "-" + dead + "-Ab3xYz.tmp-journal",
+            ".staff-2026-01-01.db." + cmd + "-" + dead + "-Ab3xYz.tmp-wal",
+            ".staff-2026-01-01.db." + cmd + "-" + dead + "-Ab3xYz.tmp-shm",
+            ".statement_1001.html." + cmd + "-" + dead + "-x9Y8z7.tmp",
+        };
+        const std::vector<std::string> kept = {
+            ".staff-2026-01-02.db." + cmd + "-" + live + "-Ab3xYz.tmp", // being written right now
+            ".staff-2026-01-02.db." + cmd + "-" + live + "-Ab3xYz.tmp-journal",
+            ".staff-2026-01-01.db." + other + "-" + dead + "-Ab3xYz.tmp", // another command's
+            ".staff-2026-01-01.db.Ab3xYz.tmp",                            // nobody's to judge
+            "staff-2026-01-01.db." + cmd + "-" + dead + "-Ab3xYz.tmp",    // not hidden: not ours
+            ".staff-2026-01-01.db." + cmd + "-" + dead + "-Ab3xYz.tmp.old",
+            "staff.db-wal",
+        };
+        for (const auto& names : {cleared, kept})
+            for (const auto& name : names)
+                std::ofstream("out/" + name) << "left";
+
+        const Outcome out = runTool(c.args, c.input);
+        ASSERT_EQ(out.status, 0) << out.output;
+        EXPECT_TRUE(std::filesystem::exists(std::string("out/") + c.made));
+        for (const auto& name : cleared)
+            EXPECT_FALSE(std::filesystem::exists("out/" + name)) << name;
+        for (const auto& name : kept)
+            EXPECT_EQ(readFile("out/" + name), "left") << name;
+    }
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
 }
 
 TEST_F(SetupToolTest, InitSetsUpAStoreWhereAProgramFoundNoneOrAnEmptyFile)

@@ -40,9 +40,8 @@ const char* const usage =
     "        tables, the administrator password and policy level 1. It never touches an\n"
     "        existing file. --sample-data adds a few employees in two departments and a\n"
     "        few holidays, so the kiosk can be tried at once. The store is built under a\n"
-    "        hidden name beside it (\".staff.db.XXXXXX.tmp\") and takes its name only when\n"
-    "        complete; a file of that name left by an interrupted run can be deleted\n"
-    "        while no init is running.\n"
+    "        hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\") and takes its name\n"
+    "        only when complete; the next init removes such a file left by a killed run.\n"
     "passwd  sets a new administrator password on an existing store (the way back in\n"
     "        when the password is forgotten).\n"
     "backup  copies a store, also while the kiosk and the console use it, to a new file.\n"
@@ -60,9 +59,10 @@ const char* const initHelp =
     "Creates a new store FILE (default \"staff.db\") with its tables, the administrator\n"
     "password and policy level 1. It never touches an existing file. --sample-data adds a\n"
     "few employees in two departments and a few holidays, so the kiosk can be tried at\n"
-    "once. The store is built under a hidden name beside it (\".staff.db.XXXXXX.tmp\") and\n"
-    "takes its name only when complete; a file of that name left by an interrupted run can\n"
-    "be deleted while no init is running.\n"
+    "once. The store is built under a hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\",\n"
+    "PID the number of the process making it) and takes its name only when complete; the\n"
+    "next init removes such a file left by a run that was killed. The store can be read\n"
+    "and written by its owner and group only (less what the umask takes away).\n"
     "\n"
     "The password is asked twice on the terminal without echo, or read as one line from\n"
     "standard input with --password-stdin. An empty password is refused.\n"
@@ -85,9 +85,11 @@ const char* const backupHelp =
     "Copies the store FILE (default \"staff.db\") to the new file DEST, also while the kiosk\n"
     "and the console are using it. The copy is one moment of the store: everything committed\n"
     "when the copy began, nothing of a punch or change still being written. It is made under\n"
-    "a hidden name beside DEST (\".DEST.XXXXXX.tmp\"), checked with the engine's integrity\n"
-    "check, and takes the name DEST only when whole. An existing DEST is never replaced, so a\n"
-    "nightly job names each copy, for example staff-$(date +%F).db.\n"
+    "a hidden name beside DEST (\".DEST.backup-PID-XXXXXX.tmp\", PID the number of the\n"
+    "process making it), checked with the engine's integrity check, and takes the name DEST\n"
+    "only when whole; the next backup into that folder removes such a file left by a run\n"
+    "that was killed. An existing DEST is never replaced, so a nightly job names each copy,\n"
+    "for example staff-$(date +%F).db. The copy can be read by its owner and group only.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 
@@ -133,11 +135,11 @@ const char* const payrollHelp =
     "                         a file name (/ \\ : * ? \" < > |, control characters) become \"_\"\n"
     "Hours are the real time between sign-in and sign-out under the local time zone (TZ),\n"
     "also across a daylight-saving change. A FILE or statement that exists is replaced, each\n"
-    "whole or not at all. Numbers take a point as decimal mark. A date that is not a real one,\n"
-    "a number that is not a number or is negative, a range that ends before it starts, a\n"
-    "department without employees, an ID without an employee, figures too large to compute\n"
-    "exactly and a statement file name longer than the folder takes are refused, and nothing\n"
-    "is written.\n"
+    "whole or not at all, and can be read by its owner and group only. Numbers take a point as\n"
+    "decimal mark. A date that is not a real one, a number that is not a number or is negative,\n"
+    "a range that ends before it starts, a department without employees, an ID without an\n"
+    "employee, figures too large to compute exactly and a statement file name longer than the\n"
+    "folder takes are refused, and nothing is written.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 wrong usage (an unknown or missing option).\n";
 
@@ -292,13 +294,15 @@ int init(const Options& options)
     if (const int refusal = writeRefusal(folder))
         return fail("cannot create " + db + ": the folder " + folder + " is not writable ("
                     + std::strerror(refusal) + ")");
+    clearLeftovers(folder, "init");
 
     std::string password;
     const std::string problem = readNewPassword(options.has("--password-stdin"), password);
     if (!problem.empty())
         return fail(problem);
 
-    TempFile temp(db);
+    // The programs of the group write the store; other users must not read the password hash or the hours.
+    TempFile temp(db, "init", 0660);
     if (const int error = temp.create())
         return fail("cannot create " + db + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");

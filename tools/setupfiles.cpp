@@ -13,12 +13,15 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <regex>
 #include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -130,21 +133,35 @@ TempFile::~TempFile()
         std::filesystem::remove(name_, ignored);
 }
 
+std::size_t tempNameExtra(const std::string& command)
+{
+    // "." NAME "." COMMAND "-" PID "-" TAG ".tmp", with the longest process number the clean-up takes.
+    return 1 + 1 + command.size() + 1 + 9 + 1 + 6 + 4;
+}
+
 int TempFile::create()
 {
     const std::filesystem::path final(finalName_);
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+#ifdef _WIN32
+    const long pid = _getpid();
+#else
+    const long pid = getpid();
+#endif
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string tag;
         for (int i = 0; i < 6; ++i)
             tag += alphabet[pick(random)];
-        name_ = (final.parent_path() / ("." + final.filename().string() + "." + tag + ".tmp")).string();
+        // The process in the name tells the command's next run whether the file is still being written.
+        name_ = (final.parent_path()
+                 / ("." + final.filename().string() + "." + command_ + "-" + std::to_string(pid) + "-" + tag + ".tmp"))
+                    .string();
 #ifdef _WIN32
         const int fd = _open(name_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-        const int fd = ::open(name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::open(name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode_));
 #endif
         if (fd >= 0) {
 #ifdef _WIN32
@@ -159,6 +176,45 @@ int TempFile::create()
             return errno;
     }
     return EEXIST;
+}
+
+namespace {
+
+/// Whether a process of that number exists; one of another user counts, as it may be writing.
+bool processRunning(long pid)
+{
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+}
+
+int clearLeftovers(const std::string& folder, const std::string& command)
+{
+    // Only names TempFile makes: nothing else in the folder (the store and its -wal and -shm above all) matches.
+    const std::regex ours("\\..+\\." + command + "-([1-9][0-9]{0,8})-[A-Za-z0-9]{6}\\.tmp(-wal|-shm|-journal)?");
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::smatch match;
+        if (!std::regex_match(name, match, ours) || processRunning(std::stol(match[1].str())))
+            continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular
+            && std::filesystem::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 namespace {
@@ -180,13 +236,14 @@ int placeNew(const std::string& from, const std::string& to)
     return 0;
 }
 
-/// The new store keeps the mode and owner of the empty file it replaces, so whoever could write that still can.
+/// The new store keeps the mode and owner of the empty file it replaces, so whoever could write that still can;
+/// but other users get nothing, as the store holds the password hash and everybody's hours.
 void adoptPermissions(const std::string& file, const std::string& model)
 {
     struct stat st{};
     if (lstat(model.c_str(), &st) != 0)
         return;
-    chmod(file.c_str(), st.st_mode & 07777);
+    chmod(file.c_str(), st.st_mode & 07770);
     if (chown(file.c_str(), st.st_uid, st.st_gid) != 0 && chown(file.c_str(), -1, st.st_gid) != 0) {
         // Not allowed to give it away: it stays the current user's, like any store made where no file stood.
     }
@@ -252,7 +309,8 @@ Move moveIntoPlace(const std::string& from, const std::string& to, bool replaceE
 #endif
 }
 
-std::string writeWhole(const std::string& name, const std::function<bool(const std::string&)>& write)
+std::string writeWhole(const std::string& name, const std::string& command, int mode,
+                       const std::function<bool(const std::string&)>& write)
 {
     const Found found = look(name, false);
     switch (found.kind) {
@@ -276,7 +334,7 @@ std::string writeWhole(const std::string& name, const std::function<bool(const s
     if (where.kind != Kind::folder)
         return "cannot write " + name + ": " + folder + " is not a folder";
 
-    TempFile temp(name);
+    TempFile temp(name, command, mode);
     if (const int error = temp.create())
         return "cannot write " + name + ": cannot make a file in the folder " + folder + " (" + std::strerror(error)
                + ")";

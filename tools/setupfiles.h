@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -38,12 +39,16 @@ std::string storeFileProblem(const std::string& db);
 /// Why the file is not a store that can be read, or an empty text when it is one.
 std::string storeContentProblem(const std::string& db);
 
-/// A new file under a hidden name beside the final one ("dir/.staff.db.Ab3xYz.tmp"), removed with its
-/// companions (-wal, -shm, -journal) on every way out unless kept.
+/// A new file under a hidden name beside the final one that names the command and the process writing
+/// it ("dir/.staff.db.init-4711-Ab3xYz.tmp"), created with mode (less what the umask takes away) and
+/// removed with its companions (-wal, -shm, -journal) on every way out unless kept.
 class TempFile
 {
 public:
-    explicit TempFile(const std::string& finalName) : finalName_(finalName) {}
+    TempFile(const std::string& finalName, const std::string& command, int mode)
+        : finalName_(finalName), command_(command), mode_(mode)
+    {
+    }
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -57,10 +62,16 @@ public:
 
 private:
     std::string finalName_;
+    std::string command_;
+    int mode_;
     std::string name_;
     bool created_ = false;
     bool keep_ = false;
 };
+
+/// Removes from folder the temporary files of command (and their companions) whose process has ended:
+/// what a killed run left. A running one's files stay. How many files were removed.
+int clearLeftovers(const std::string& folder, const std::string& command);
 
 enum class Placed { done, taken, failed };
 
@@ -78,8 +89,13 @@ Move moveIntoPlace(const std::string& from, const std::string& to, bool replaceE
 /// holds a file that is not ours.
 Move moveIntoPlace(TempFile& temp, const std::string& to, bool replaceEmpty);
 
-/// Writes a file whole or not at all: write(tempName) fills a temporary file beside name, which then
-/// replaces it. Only a missing name or a regular file is replaced. An empty text means done.
-std::string writeWhole(const std::string& name, const std::function<bool(const std::string&)>& write);
+/// Writes a file whole or not at all: write(tempName) fills a temporary file of command beside name,
+/// made with mode, which then replaces it. Only a missing name or a regular file is replaced. An empty
+/// text means done.
+/// The most bytes a temporary's name adds to the name of the file it becomes, for that command.
+std::size_t tempNameExtra(const std::string& command);
+
+std::string writeWhole(const std::string& name, const std::string& command, int mode,
+                       const std::function<bool(const std::string&)>& write);
 
 }

@@ -29,8 +29,8 @@ namespace {
 const char* const allEmployees = "All Employees";
 const char* const specifyEmployee = "Specify Employee";
 const size_t rowCells = 11;
-// writeWhole fills each file first under a hidden name beside it, ".NAME.XXXXXX.tmp", which must fit too.
-const size_t tempNameExtra = 12;
+/// Pay is for the owner and the group; other users of the machine must not read it.
+const int fileMode = 0640;
 
 /// Why a rate or hours text would give the console an empty report, or an empty text when it is a number.
 std::string numberProblem(const std::string& option, const std::string& text)
@@ -78,21 +78,10 @@ bool writeText(const std::string& file, const std::string& text)
 /// The CSV of the rows on standard output, written by the same writer as the file.
 std::string csvToStandardOutput(const std::vector<std::string>& rows)
 {
-    const auto temp = std::filesystem::temp_directory_path() / "ostrel-payroll.csv";
-    TempFile file(temp.string());
-    if (const int error = file.create())
-        return "cannot make a temporary file in " + temp.parent_path().string() + " (" + std::strerror(error) + ")";
-    if (!CSV().write(file.name(), rows, static_cast<int>(rowCells)))
-        return "cannot write a temporary file in " + temp.parent_path().string();
-    std::ifstream in(file.name(), std::ios::binary);
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    // Inserting a stream that gives no characters marks the output failed: an empty report is not.
-    if (in.peek() != std::ifstream::traits_type::eof())
-        std::cout << in.rdbuf();
-    std::cout.flush();
-    if (!std::cout)
+    if (!CSV().write(std::cout, rows, static_cast<int>(rowCells)))
         return "cannot write the report to standard output";
     return {};
 }
@@ -192,7 +181,9 @@ int payroll(const Options& options)
     if (!folder.empty()) {
         const std::string base = (std::filesystem::path(folder) / "statement").string();
         const size_t limit = paystatement::fileNameLimit(folder);
-        const size_t longest = limit > tempNameExtra ? limit - tempNameExtra : 0;
+        // writeWhole fills each file first under a hidden, longer name beside it, which must fit too.
+        const size_t extra = tempNameExtra("payroll");
+        const size_t longest = limit > extra ? limit - extra : 0;
         std::map<std::string, std::string> idOf;
         for (size_t r = 0; r < employees; ++r) {
             const std::string& rowId = rows[r * rowCells];
@@ -210,12 +201,18 @@ int payroll(const Options& options)
     }
 
     const std::string csvFile = options.value("--csv");
+    // What killed runs left beside the files this run writes goes first.
+    if (!csvFile.empty())
+        clearLeftovers(folderOf(csvFile), "payroll");
+    if (!folder.empty())
+        clearLeftovers(folder, "payroll");
     if (csvFile.empty()) {
         if (const std::string problem = csvToStandardOutput(rows); !problem.empty())
             return fail(problem);
     } else {
-        const std::string problem = writeWhole(
-            csvFile, [&rows](const std::string& temp) { return CSV().write(temp, rows, static_cast<int>(rowCells)); });
+        const std::string problem = writeWhole(csvFile, "payroll", fileMode, [&rows](const std::string& temp) {
+            return CSV().write(temp, rows, static_cast<int>(rowCells));
+        });
         if (!problem.empty())
             return fail(problem + "; nothing was written");
     }
@@ -226,7 +223,8 @@ int payroll(const Options& options)
                                            rows.begin() + static_cast<long>((r + 1) * rowCells));
         const std::string html = paystatement::statement(row, regRate, otRate, otHoliText);
         const std::string problem
-            = writeWhole(statementFiles[r], [&html](const std::string& temp) { return writeText(temp, html); });
+            = writeWhole(statementFiles[r], "payroll", fileMode,
+                         [&html](const std::string& temp) { return writeText(temp, html); });
         if (!problem.empty()) {
             std::string written = std::to_string(r) + " of " + std::to_string(statementFiles.size()) + " statements";
             if (!csvFile.empty())

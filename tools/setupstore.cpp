@@ -140,10 +140,13 @@ int backup(const Options& options)
     if (const int refusal = writeRefusal(folder))
         return fail("cannot create " + dest + ": the folder " + folder + " is not writable ("
                     + std::strerror(refusal) + ")");
+    // Killed backups each left a full-size copy that nothing else would ever remove.
+    clearLeftovers(folder, "backup");
     if (const std::string problem = storeContentProblem(db); !problem.empty())
         return fail(problem);
 
-    TempFile temp(dest);
+    // The group may read a backup to restore it; nobody else may read the staff's records in it.
+    TempFile temp(dest, "backup", 0640);
     if (const int error = temp.create())
         return fail("cannot create " + dest + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");
