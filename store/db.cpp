@@ -172,6 +172,12 @@ bool SQLiteDB::isAdminPWValid(std::string typed)
 
 void SQLiteDB::setAdminPW(std::string newPassword)
 {
+    // An empty password would let a bare Enter close the kiosk and open the console.
+    if (newPassword.empty()) {
+        results.clear();
+        resultCode = SQLITE_MISUSE;
+        return;
+    }
     char hash[crypto_pwhash_STRBYTES];
     if (sodium_init() < 0
         || crypto_pwhash_str(hash, newPassword.data(), newPassword.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,

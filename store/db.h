@@ -63,6 +63,7 @@ public:
 
     // Settings.
     bool isAdminPWValid(std::string typed);
+    /// Refuses an empty text: nothing is written and resultCode is SQLITE_MISUSE.
     void setAdminPW(std::string newPassword);
     int getSysPolicyLevel();
     void setSysPolicyLevel(std::string level);

@@ -715,12 +715,34 @@ TEST_F(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
     EXPECT_NE(sql("select value from config where key = 'adminpw'")[0], stored) << "a fresh salt each time";
 }
 
-TEST_F(SettingsTest, EmptyPasswordIsHashedLikeAnyOther)
+TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
 {
+    const struct { const char* what; const char* statement; } stores[] = {
+        {"a password set", "select 1"},
+        {"no password yet", "update config set value = '' where key = 'adminpw'"},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.what);
+        SQLiteDB("staff.db").setAdminPW("Secret-42");
+        sql(store.statement);
+        const Cells before = sql("select value from config where key = 'adminpw'");
+
+        SQLiteDB db("staff.db");
+        db.exe("select * from config");
+        ASSERT_FALSE(db.results.empty());
+        db.setAdminPW("");
+        EXPECT_EQ(db.resultCode, SQLITE_MISUSE);
+        EXPECT_TRUE(db.results.empty());
+        EXPECT_EQ(sql("select value from config where key = 'adminpw'"), before);
+        EXPECT_FALSE(db.isAdminPWValid(""));
+    }
+
+    // A blank is a character like any other.
     SQLiteDB db("staff.db");
-    db.setAdminPW("");
-    EXPECT_TRUE(db.isAdminPWValid(""));
-    EXPECT_FALSE(db.isAdminPWValid(" "));
+    db.setAdminPW(" ");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_TRUE(db.isAdminPWValid(" "));
+    EXPECT_FALSE(db.isAdminPWValid(""));
 }
 
 TEST_F(SettingsTest, NoUsablePasswordRowAcceptsNothing)
