@@ -2,7 +2,9 @@
 // with the idle connection the kiosk holds for its whole life), against the floor: the same update and
 // insert as one transaction on one connection kept open with prepared statements. The look-up and the
 // punch as two store calls are shown for comparison. The three run in turns of a hundred punches, so a
-// disk that syncs faster or slower for a while weighs on each of them alike.
+// disk that syncs faster or slower for a while weighs on each of them alike. The kiosk writes nothing
+// for a second punch of an ID within a minute: a turn names a hundred different employees, and the
+// open records are set back two minutes before each kiosk turn, so every kiosk punch writes.
 //   punch_bench [punches]
 #include "bench_store.h"
 #include "connection.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +58,34 @@ Clock::duration twoCallPunches(const std::string& file, Ids begin, Ids end)
             std::abort();
     }
     return Clock::now() - start;
+}
+
+/// Sets every open record's stamps two minutes back, as if the last punches were that old.
+void agePunches(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    const char* sql =
+        "update time_io set"
+        " date_in = case when date_in <> '' then date(date_in || ' ' || time_in, '-2 minutes') else '' end,"
+        " time_in = case when date_in <> '' then time(date_in || ' ' || time_in, '-2 minutes') else '' end,"
+        " date_out = case when date_out <> '' then date(date_out || ' ' || time_out, '-2 minutes') else '' end,"
+        " time_out = case when date_out <> '' then time(date_out || ' ' || time_out, '-2 minutes') else '' end";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_close(db);
+}
+
+long long historyCount(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_prepare_v2(db, "select count(*) from logs_time_io", -1, &count, nullptr);
+    const long long rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
 }
 
 /// The least a punch can cost: its two writes in one transaction, on a connection that stays open.
@@ -117,10 +148,16 @@ int main(int argc, char** argv)
     std::printf("store: %d employees, %d history rows (generated in %.1f s)\n", employees, historyRows,
                 seconds(std::chrono::steady_clock::now() - made));
 
+    constexpr long turn = 100;
     std::mt19937 random(42);
+    std::vector<int> staff(employees);
+    std::iota(staff.begin(), staff.end(), 0);
     std::vector<std::string> ids;
-    for (int i = 0; i < punches; ++i)
-        ids.push_back(employeeId(static_cast<int>(random() % employees)));
+    while (static_cast<int>(ids.size()) < punches) {
+        std::shuffle(staff.begin(), staff.end(), random);
+        for (int i = 0; i < turn && static_cast<int>(ids.size()) < punches; ++i)
+            ids.push_back(employeeId(staff[i]));
+    }
 
     Clock::duration kiosk{};
     Clock::duration twoCalls{};
@@ -129,14 +166,18 @@ int main(int argc, char** argv)
         // The kiosk holds its store open, idle, for its whole life.
         store::IdleConnection idle(file);
         Floor floorPath(file);
-        constexpr long turn = 100;
         for (auto begin = ids.cbegin(); begin != ids.cend();) {
             const auto end = begin + std::min(turn, ids.cend() - begin);
+            agePunches(file);
             kiosk += kioskPunches(file, begin, end);
             twoCalls += twoCallPunches(file, begin, end);
             floor += floorPath.punches(begin, end);
             begin = end;
         }
+    }
+    if (historyCount(file) != historyRows + 3LL * punches) {
+        std::fprintf(stderr, "not every punch wrote its history row\n");
+        return 1;
     }
     const auto rate = [&](Clock::duration d) { return ids.size() / seconds(d); };
     std::printf("kiosk punch (look-up and punch, one fresh connection): %8.0f punches/s\n", rate(kiosk));

@@ -357,14 +357,20 @@ protected:
             std::filesystem::copy_file(std::filesystem::path(OSTREL_RUN_DIR) / name, name);
     }
 
-    /// Types the ID and Enter as the reader does; true when the punch was recorded.
+    /// Types E1 and Enter as the reader does, over a minute after E1's last punch; true when it was recorded.
     bool swipe()
     {
-        const size_t before = sql("select * from logs_time_io where id = 'E1'").size();
+        agePunches("E1", 120);
+        const size_t before = historyRows("E1");
         wxUIActionSimulator reader;
         reader.Text("E1");
         reader.Char(WXK_RETURN);
-        return waitUntil([&] { return sql("select * from logs_time_io where id = 'E1'").size() > before; });
+        return waitUntil([&] { return historyRows("E1") > before; });
+    }
+
+    static size_t historyRows(const std::string& id)
+    {
+        return sql("select * from logs_time_io where id = ?", {id}).size() / 6;
     }
 
     void expectReadyForTheReader(const char* after)
