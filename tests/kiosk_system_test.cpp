@@ -14,16 +14,20 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
 #include "aboutStaticBitmap_XPM.xpm"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -479,6 +483,101 @@ TEST_F(BadgeReader, EnterOnAnEmptyIdPunchesNobody)
         EXPECT_EQ(text(frame->nameField->GetValue()), c.name) << "'" << c.typed << "'";
     }
     EXPECT_TRUE(sql("select * from logs_time_io where id = ''").empty());
+}
+
+// A badge read twice in a row, as readers and hurried hands do, must not sign out the shift it just signed in.
+class BadgeScan : public BadgeReader
+{
+protected:
+    /// Types the ID, then Enter, each once the window has taken the keys before it.
+    void scan(const std::string& id)
+    {
+        wxUIActionSimulator reader;
+        reader.Text(id.c_str());
+        ASSERT_TRUE(waitUntil([&] { return text(frame->idField->GetValue()) == id; }))
+            << "the ID field holds '" << text(frame->idField->GetValue()) << "'";
+        reader.Char(WXK_RETURN);
+        ASSERT_TRUE(waitUntil([&] { return frame->idField->IsEmpty(); }));
+    }
+
+    /// What the punch page shows of the last punch, the status line's colour included.
+    std::vector<std::string> shown() const
+    {
+        std::vector<std::string> fields;
+        for (wxTextCtrl* field : {frame->nameField, frame->deptField, frame->dateInField, frame->timeInField,
+                                  frame->dateOutField, frame->timeOutField})
+            fields.push_back(text(field->GetValue()));
+        fields.push_back(text(frame->statusText->GetLabel()));
+        fields.push_back(text(frame->statusText->GetForegroundColour().GetAsString(wxC2S_HTML_SYNTAX)));
+        return fields;
+    }
+
+    static std::vector<std::string> openRecord(const std::string& id)
+    {
+        return sql("select date_in, time_in, date_out, time_out from time_io where id = ?", {id});
+    }
+};
+
+TEST_F(BadgeScan, ASecondScanWithinAMinuteShowsTheSamePunchAndRecordsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* record; // E1's open record before the first scan
+        const char* status;
+    };
+    const Case cases[] = {
+        {"sign-in", "date_in = '', time_in = '', date_out = '', time_out = ''", "SIGNED IN"},
+        {"sign-out",
+         "date_in = date('now','localtime','-8 hours'), time_in = time('now','localtime','-8 hours'), "
+         "date_out = '', time_out = ''",
+         "SIGNED OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(std::string("update time_io set ") + c.record + " where id = 'E1'");
+        const size_t rows = historyRows("E1");
+
+        scan("E1");
+        EXPECT_EQ(text(frame->statusText->GetLabel()), c.status);
+        const std::vector<std::string> first = shown();
+        const std::vector<std::string> stored = openRecord("E1");
+        EXPECT_EQ(std::vector<std::string>(first.begin() + 2, first.begin() + 6), stored);
+
+        scan("E1");
+        EXPECT_EQ(shown(), first);
+        EXPECT_EQ(openRecord("E1"), stored);
+        EXPECT_EQ(historyRows("E1"), rows + 1);
+    }
+
+    // Both scans sent at once, before the window has handled the first.
+    agePunches("E1", 120);
+    const size_t rows = historyRows("E1");
+    wxUIActionSimulator reader;
+    for (int i = 0; i < 2; ++i) {
+        reader.Text("E1");
+        reader.Char(WXK_RETURN);
+    }
+    ASSERT_TRUE(waitUntil([&] { return historyRows("E1") > rows && frame->idField->IsEmpty(); }));
+    pumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(historyRows("E1"), rows + 1);
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
+    EXPECT_TRUE(frame->idField->IsEmpty());
+}
+
+TEST_F(BadgeScan, AScanMoreThanAMinuteAfterTheLastPunchesAgain)
+{
+    scan("E1");
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
+
+    agePunches("E1", 61);
+    scan("E1");
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED OUT");
+    EXPECT_EQ(historyRows("E1"), 2u);
+    const std::vector<std::string> now = shown();
+    const std::vector<std::string> stored = openRecord("E1");
+    EXPECT_EQ(std::vector<std::string>(now.begin() + 2, now.begin() + 6), stored);
+    EXPECT_FALSE(stored[3].empty());
 }
 
 }
