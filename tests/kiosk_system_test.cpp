@@ -7,8 +7,12 @@
 #include "sysPolicyDlg.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
 #include <wx/html/helpctrl.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -578,6 +582,123 @@ TEST_F(BadgeScan, AScanMoreThanAMinuteAfterTheLastPunchesAgain)
     const std::vector<std::string> stored = openRecord("E1");
     EXPECT_EQ(std::vector<std::string>(now.begin() + 2, now.begin() + 6), stored);
     EXPECT_FALSE(stored[3].empty());
+}
+
+// Whatever page or box a person left the kiosk on, the next badge after a pause must punch.
+class IdleKiosk : public BadgeScan
+{
+protected:
+    int page() const { return frame->mainNotebook->GetSelection(); }
+
+    /// A click in the middle of a window, as a hand on the mouse makes it.
+    static void clickOn(wxWindow* window)
+    {
+        wxUIActionSimulator hand;
+        hand.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+        pumpEvents();
+        hand.MouseClick();
+    }
+};
+
+TEST_F(IdleKiosk, TheLogsPageLeftAloneGoesBackToPunchingWithItsFieldsCleared)
+{
+    frame->setIdleReturnDelay(400);
+    sql("insert into logs_time_io values ('E1', date('now','localtime'), '08:00:00', '', '', '')");
+    goTo(1, frame->logsIDField);
+    // The badge meant for the punch page lands in the Logs page's ID field, and somebody lists it.
+    wxUIActionSimulator reader;
+    reader.Text("E1");
+    reader.Char(WXK_RETURN);
+    ASSERT_TRUE(waitUntil([&] { return text(frame->logsIDField->GetValue()) == "E1"; }));
+    click(frame->logsViewButton);
+    ASSERT_EQ(frame->logsRowCount, 1);
+    EXPECT_EQ(historyRows("E1"), 1u) << "nothing was punched";
+
+    ASSERT_TRUE(waitUntil([&] { return page() == 0; }));
+    EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+    EXPECT_EQ(text(frame->logsIDField->GetValue()), "");
+    EXPECT_EQ(frame->logsRowCount, 0);
+    EXPECT_EQ(frame->logsGrid->GetNumberRows(), 1);
+    EXPECT_EQ(text(frame->logsGrid->GetCellValue(0, 0)), "");
+    EXPECT_EQ(text(frame->logsSearchByChoice->GetStringSelection()), "ID");
+
+    EXPECT_TRUE(swipe());
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
+}
+
+TEST_F(IdleKiosk, KeysAndClicksPutTheReturnOff)
+{
+    frame->setIdleReturnDelay(1500);
+    goTo(1, frame->logsIDField);
+    wxUIActionSimulator hand;
+    // Twice as long as the wait, in steps much shorter than it.
+    for (int step = 0; step < 10; ++step) {
+        if (step % 2 == 0)
+            clickOn(frame->logsIDField);
+        else
+            hand.Char('7');
+        pumpEvents(std::chrono::milliseconds(300));
+        ASSERT_EQ(page(), 1) << "step " << step;
+    }
+    EXPECT_EQ(text(frame->logsIDField->GetValue()), "77777");
+    EXPECT_TRUE(waitUntil([&] { return page() == 0; }));
+    EXPECT_EQ(text(frame->logsIDField->GetValue()), "");
+}
+
+/// Someone who leaves a dialog open a while: notes what the kiosk shows meanwhile, then cancels it.
+class SlowAnswer : public wxModalDialogHook
+{
+public:
+    explicit SlowAnswer(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        meanwhile_();
+        return wxID_CANCEL;
+    }
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(IdleKiosk, AnOpenDialogKeepsTheKioskWhereItIsUntilItCloses)
+{
+    int pageMeanwhile = -1;
+    std::string logsIdMeanwhile;
+    SlowAnswer person([&] {
+        pumpEvents(std::chrono::milliseconds(1500));
+        pageMeanwhile = page();
+        logsIdMeanwhile = text(frame->logsIDField->GetValue());
+    });
+    person.Register();
+    // The hook registered last is asked first: a kiosk opened now sees the dialog before the person answers.
+    frame->Destroy();
+    ASSERT_TRUE(windowGone());
+    openWindow();
+    frame->setIdleReturnDelay(300);
+
+    goTo(1, frame->logsIDField);
+    frame->logsIDField->ChangeValue("E1");
+    goTo(2, frame->sysShutdownButton);
+    click(frame->sysShutdownButton);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(pageMeanwhile, 2);
+    EXPECT_EQ(logsIdMeanwhile, "E1");
+    EXPECT_TRUE(waitUntil([&] { return frame->logsIDField->IsEmpty(); })) << "the return comes after the dialog";
+}
+
+TEST_F(IdleKiosk, AClickOnAReadOnlyBoxLeavesTheKeysWithTheIdField)
+{
+    for (wxTextCtrl* box : {frame->nameField, frame->deptField, frame->dateInField, frame->timeInField,
+                            frame->dateOutField, frame->timeOutField}) {
+        SCOPED_TRACE(text(box->GetName()));
+        clickOn(box);
+        pumpEvents(std::chrono::milliseconds(100));
+        EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+        EXPECT_TRUE(swipe());
+        EXPECT_EQ(text(frame->nameField->GetValue()), "Ann Lee");
+    }
 }
 
 }
