@@ -68,14 +68,19 @@ void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
 {
     SQLiteDB db(storeFileName);
     const bool oldValid = db.isAdminPWValid(setPWOldField->GetValue().utf8_string());
-    if (oldValid && setPWNewField->GetValue() == setPWConfirmField->GetValue()) {
-        db.setAdminPW(setPWConfirmField->GetValue().utf8_string());
+    const wxString newPassword = setPWConfirmField->GetValue();
+    if (!oldValid || setPWNewField->GetValue() != newPassword) {
+        wxMessageBox("Invaild Password or Passwords do not match", "Error", wxOK | wxICON_ERROR, this);
+    } else if (newPassword.empty()) {
+        // The store refuses it too; the box says why in words rather than by an error code.
+        wxMessageBox("The administrator password was not changed: an empty password is not allowed.", "Error",
+                     wxOK | wxICON_ERROR, this);
+    } else {
+        db.setAdminPW(newPassword.utf8_string());
         if (db.resultCode != 0)
             wxMessageBox(wxString::FromUTF8(
                              admintext::notDoneMessage("The administrator password was not changed", db.resultCode)),
                          "Error", wxOK | wxICON_ERROR, this);
-    } else {
-        wxMessageBox("Invaild Password or Passwords do not match", "Error", wxOK | wxICON_ERROR, this);
     }
     closeDialog(wxID_OK);
 }

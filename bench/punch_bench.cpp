@@ -3,6 +3,8 @@
 // punch and closed after it, so that the file alone holds the punch once it returns, as the kiosk's
 // does. The look-up and the punch as two store calls are shown for comparison. The three run in turns
 // of a hundred punches, so a disk that syncs faster or slower for a while weighs on each of them alike.
+// The kiosk records nothing for a second punch of an ID within a minute: a turn names a hundred different
+// employees, and the open records are set back two minutes before each kiosk turn, so every punch writes.
 //   punch_bench [punches]
 #include "bench_store.h"
 #include "db.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +111,31 @@ void floorPunches(const std::string& file, Ids begin, Ids end, Times& times)
     }
 }
 
+/// Sets every open record's stamps two minutes back, as if the last punches were that old.
+void agePunches(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    exec(db, "update time_io set"
+             " date_in = case when date_in <> '' then date(date_in || ' ' || time_in, '-2 minutes') else '' end,"
+             " time_in = case when date_in <> '' then time(date_in || ' ' || time_in, '-2 minutes') else '' end,"
+             " date_out = case when date_out <> '' then date(date_out || ' ' || time_out, '-2 minutes') else '' end,"
+             " time_out = case when date_out <> '' then time(date_out || ' ' || time_out, '-2 minutes') else '' end");
+    sqlite3_close(db);
+}
+
+long long historyCount(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_prepare_v2(db, "select count(*) from logs_time_io", -1, &count, nullptr);
+    const long long rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
 double median(Times times)
 {
     std::sort(times.begin(), times.end());
@@ -135,21 +163,31 @@ int main(int argc, char** argv)
     std::printf("store: %d employees, %d history rows (generated in %.1f s)\n", employees, historyRows,
                 seconds(std::chrono::steady_clock::now() - made));
 
+    constexpr long turn = 100;
     std::mt19937 random(42);
+    std::vector<int> staff(employees);
+    std::iota(staff.begin(), staff.end(), 0);
     std::vector<std::string> ids;
-    for (int i = 0; i < punches; ++i)
-        ids.push_back(employeeId(static_cast<int>(random() % employees)));
+    while (static_cast<int>(ids.size()) < punches) {
+        std::shuffle(staff.begin(), staff.end(), random);
+        for (int i = 0; i < turn && static_cast<int>(ids.size()) < punches; ++i)
+            ids.push_back(employeeId(staff[i]));
+    }
 
     Times kiosk;
     Times twoCalls;
     Times floor;
-    constexpr long turn = 100;
     for (auto begin = ids.cbegin(); begin != ids.cend();) {
         const auto end = begin + std::min(turn, ids.cend() - begin);
+        agePunches(file);
         kioskPunches(file, begin, end, kiosk);
         twoCallPunches(file, begin, end, twoCalls);
         floorPunches(file, begin, end, floor);
         begin = end;
+    }
+    if (historyCount(file) != historyRows + 3LL * punches) {
+        std::fprintf(stderr, "not every punch wrote its history row\n");
+        return 1;
     }
     std::printf("%-58s %8s %10s\n", "", "median ms", "punches/s");
     const auto line = [&](const char* what, const Times& t) {

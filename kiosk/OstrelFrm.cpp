@@ -14,6 +14,7 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/html/helpctrl.h>
@@ -21,6 +22,7 @@
 #include <wx/html/htmprint.h>
 #include <wx/icon.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -34,7 +36,9 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "OstrelFrm.xpm"
 
@@ -62,6 +66,9 @@ const wxColour failureColour(255, 0, 0);
 // How long after the turn of a second the clock ticks, so a timer that fires a little early still sees it.
 constexpr int clockTickLateMs = 15;
 
+// After this long without a key or click the kiosk is ready for the next badge again.
+constexpr int idleReturnDefaultMs = 30000;
+
 /// Shows a red status beyond the normal ones at 26 points, or just small enough to stay on one line.
 void showFittedFailure(wxStaticText& statusLine, const wxString& text)
 {
@@ -80,10 +87,67 @@ void showFittedFailure(wxStaticText& statusLine, const wxString& text)
 
 }
 
+/// Sees every key and click in the program and every modal dialog it opens, for the idle return.
+class OstrelFrm::ActivityWatch : public wxEventFilter, public wxModalDialogHook
+{
+public:
+    explicit ActivityWatch(OstrelFrm& frame) : frame_(frame)
+    {
+        wxEvtHandler::AddFilter(this);
+        Register();
+    }
+
+    ~ActivityWatch() override { wxEvtHandler::RemoveFilter(this); }
+
+    bool modalOpen() const
+    {
+        return std::any_of(open_.begin(), open_.end(),
+                           [](const wxWeakRef<wxDialog>& d) { return d.get() != nullptr; });
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN
+            || type == wxEVT_MIDDLE_DOWN || type == wxEVT_AUX1_DOWN || type == wxEVT_AUX2_DOWN
+            || type == wxEVT_MOUSEWHEEL)
+            frame_.noteActivity();
+        return Event_Skip;
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        // Weak, so a dialog that a later hook answered without showing it does not count once it is gone.
+        forget([](wxDialog* d) { return d == nullptr; });
+        open_.emplace_back(dialog);
+        return wxID_NONE;
+    }
+
+    void Exit(wxDialog* dialog) override
+    {
+        forget([dialog](wxDialog* d) { return d == dialog; });
+        frame_.noteActivity();
+    }
+
+private:
+    template <class Which>
+    void forget(Which which)
+    {
+        open_.erase(std::remove_if(open_.begin(), open_.end(),
+                                   [&](const wxWeakRef<wxDialog>& d) { return which(d.get()); }),
+                    open_.end());
+    }
+
+    OstrelFrm& frame_;
+    std::vector<wxWeakRef<wxDialog>> open_;
+};
+
 wxBEGIN_EVENT_TABLE(OstrelFrm, wxFrame)
     EVT_CLOSE(OstrelFrm::OstrelFrmClose)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_MAINNOTEBOOK, OstrelFrm::mainNotebookPageChanged)
     EVT_TIMER(ID_CLOCKTIMER, OstrelFrm::clockTimerTimer)
+    EVT_TIMER(ID_IDLETIMER, OstrelFrm::idleTimerTimer)
     EVT_BUTTON(ID_SYSPOLICYBUTTON, OstrelFrm::sysPolicyButtonClick)
     EVT_BUTTON(ID_SYSABOUTBUTTON, OstrelFrm::sysAboutButtonClick)
     EVT_BUTTON(ID_SYSHELPBUTTON, OstrelFrm::sysHelpButtonClick)
@@ -98,17 +162,21 @@ wxEND_EVENT_TABLE()
 
 OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style)
+    : wxFrame(parent, id, title, position, size, style), idleReturnMs(idleReturnDefaultMs)
 {
     CreateGUIControls();
     SetTabOrder();
     initLogsPage();
+    activityWatch = std::make_unique<ActivityWatch>(*this);
 }
 
 OstrelFrm::~OstrelFrm()
 {
+    activityWatch.reset();
     if (clockTimer)
         clockTimer->Stop();
+    if (idleTimer)
+        idleTimer->Stop();
 }
 
 void OstrelFrm::CreateGUIControls()
@@ -155,6 +223,12 @@ void OstrelFrm::CreateGUIControls()
                                            wxDefaultValidator, name);
         field->SetFont(font);
         field->SetBackgroundColour(face);
+        // A box that kept the focus after a click would swallow the next badge scan.
+        field->DisableFocusFromKeyboard();
+        field->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            CallAfter([this] { idField->SetFocus(); });
+        });
         return field;
     };
     auto rightLabel = [&](wxWindowID id, const wxString& text, const wxPoint& pos, const wxSize& size,
@@ -296,6 +370,7 @@ void OstrelFrm::CreateGUIControls()
 
     clockTimer = std::make_unique<wxTimer>(this, ID_CLOCKTIMER);
     clockTimer->StartOnce(100);
+    idleTimer = std::make_unique<wxTimer>(this, ID_IDLETIMER);
 
     SetTitle("Ostrel");
     SetIcon(wxIcon(OstrelFrm_XPM));
@@ -353,9 +428,35 @@ bool OstrelFrm::Show(bool show)
 {
     const bool changed = wxFrame::Show(show);
     // GTK gives the first focus to the notebook's tabs, where a badge reader's keys would be lost.
-    if (show)
+    if (show) {
         focusIdField();
+        noteActivity();
+    }
     return changed;
+}
+
+void OstrelFrm::setIdleReturnDelay(int milliseconds)
+{
+    idleReturnMs = milliseconds;
+    if (idleTimer->IsRunning())
+        noteActivity();
+}
+
+void OstrelFrm::noteActivity()
+{
+    if (idleTimer)
+        idleTimer->StartOnce(idleReturnMs);
+}
+
+void OstrelFrm::idleTimerTimer(wxTimerEvent&)
+{
+    // Whoever has a dialog open is still at the kiosk: ask again after another wait.
+    if (activityWatch->modalOpen()) {
+        noteActivity();
+        return;
+    }
+    clearLogsPage();
+    focusIdField();
 }
 
 void OstrelFrm::focusIdField()
@@ -557,6 +658,11 @@ void OstrelFrm::logsPrintButtonClick(wxCommandEvent&)
 }
 
 void OstrelFrm::logsClearButtonClick(wxCommandEvent&)
+{
+    clearLogsPage();
+}
+
+void OstrelFrm::clearLogsPage()
 {
     resetLogsGrid();
     logsIDField->Clear();

@@ -39,9 +39,13 @@ public:
     /// Showing the window puts the keys in the ID field at once.
     bool Show(bool show = true) override;
 
+    /// How long the kiosk waits without a key or click before it goes back to punching; tests shorten it.
+    void setIdleReturnDelay(int milliseconds);
+
     void OstrelFrmClose(wxCloseEvent& event);
     void mainNotebookPageChanged(wxBookCtrlEvent& event);
     void clockTimerTimer(wxTimerEvent& event);
+    void idleTimerTimer(wxTimerEvent& event);
     void idFieldEnter(wxCommandEvent& event);
     void clearButtonClick(wxCommandEvent& event);
     void logsSearchByChoiceSelected(wxCommandEvent& event);
@@ -111,6 +115,7 @@ public:
     wxButton* sysPolicyButton = nullptr;
 
     std::unique_ptr<wxTimer> clockTimer;
+    std::unique_ptr<wxTimer> idleTimer;
     int logsRowCount = 0;
     std::unique_ptr<HtmlPrinter> logsPrinter;
     std::unique_ptr<ChmHelpController> help;
@@ -146,6 +151,7 @@ public:
         ID_CLEARBUTTON = 1025,
         ID_CLOCKBOX = 1026,
         ID_CLOCKLABEL = 1027,
+        ID_IDLETIMER = 1028,
 
         ID_LOGSPAGE = 1072,
         ID_LOGSPANEL = 1096,
@@ -175,6 +181,8 @@ public:
     };
 
 private:
+    class ActivityWatch;
+
     void CreateGUIControls();
     void SetTabOrder();
     /// The Logs page as it is before any search: labelled empty grid, today's dates, the departments.
@@ -183,8 +191,15 @@ private:
     void resetLogsGrid();
     /// Shows the punch page with the keys going to the ID field, where a badge reader types.
     void focusIdField();
+    /// Empties the Logs page's list and ID field, as its Clear does.
+    void clearLogsPage();
+    /// A key or click anywhere in the kiosk, or a dialog closed: the idle wait starts again.
+    void noteActivity();
     /// Asks for the administrator password; true only when the typed text is accepted.
     bool askAdminPassword(const wxString& message, const wxString& caption);
+
+    int idleReturnMs;
+    std::unique_ptr<ActivityWatch> activityWatch;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -95,24 +95,36 @@ void SQLiteDB::lookUpAndPunch(std::string id)
     }
     exeOn(connection, "select * from staff where id = ?", true, {id});
     if (results.size() >= 3)
-        punchOn(connection, id);
+        punchOn(connection, id, true);
 }
 
-void SQLiteDB::punchOn(store::Connection& connection, const std::string& id)
+namespace {
+
+// How long after a punch the same badge again only shows that punch: a double scan must not undo it.
+constexpr int repeatScanSeconds = 60;
+
+}
+
+void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats)
 {
     // The read, the decision and both writes are one fact: all of it happens or none.
     int status = 0;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
         // One clock reading for the open record and the history row, taken with the record: a statement less.
+        // The store's clock also judges the age of the latest stamp, so every kiosk on the store agrees on a repeat.
+        static const std::string read =
+            "select date('now','localtime'), time('now','localtime'), strftime('%s','now') - strftime('%s', "
+            "case when ifnull(date_out,'') <> '' then date_out || ' ' || time_out else date_in || ' ' || time_in "
+            "end, 'utc') between 0 and " + std::to_string(repeatScanSeconds) + ", * from time_io where id = ?";
         std::vector<std::string> record;
-        int rc = connection.run("select date('now','localtime'), time('now','localtime'), * from time_io where id = ?",
-                                {id}, &record);
-        if (rc != 0 || record.size() < 8)
+        int rc = connection.run(read, {id}, &record);
+        if (rc != 0 || record.size() < 9)
             return rc;
         const std::string date = record[0];
         const std::string time = record[1];
-        record.erase(record.begin(), record.begin() + 2);
+        const bool recent = record[2] == "1";
+        record.erase(record.begin(), record.begin() + 3);
 
         const std::string& dIn = record[1];
         const std::string& tIn = record[2];
@@ -123,6 +135,12 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id)
         const bool open = !dIn.empty() && !tIn.empty() && dOut.empty() && tOut.empty();
         if (!empty && !closed && !open) {
             shown = record;
+            return 0;
+        }
+        // A badge scanned twice must not sign out the shift it just signed in: show the punch again.
+        if (guardRepeats && recent && !empty) {
+            shown = record;
+            status = open ? 1 : 2;
             return 0;
         }
 
@@ -172,6 +190,12 @@ bool SQLiteDB::isAdminPWValid(std::string typed)
 
 void SQLiteDB::setAdminPW(std::string newPassword)
 {
+    // An empty password would let a bare Enter close the kiosk and open the console.
+    if (newPassword.empty()) {
+        results.clear();
+        resultCode = SQLITE_MISUSE;
+        return;
+    }
     char hash[crypto_pwhash_STRBYTES];
     if (sodium_init() < 0
         || crypto_pwhash_str(hash, newPassword.data(), newPassword.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,

@@ -33,7 +33,8 @@ public:
     void getStaffInfo(std::string id);
     void updateTimeDate(std::string id);
     /// What the kiosk does on Enter: getStaffInfo, then updateTimeDate when the ID names an employee,
-    /// with the same results, on one connection instead of two.
+    /// with the same results, on one connection instead of two; except that within 60 seconds of the
+    /// employee's last punch it writes nothing and leaves that punch's status and record again.
     void lookUpAndPunch(std::string id);
 
     // Staff and history queries.
@@ -63,6 +64,7 @@ public:
 
     // Settings.
     bool isAdminPWValid(std::string typed);
+    /// Refuses an empty text: nothing is written and resultCode is SQLITE_MISUSE.
     void setAdminPW(std::string newPassword);
     int getSysPolicyLevel();
     void setSysPolicyLevel(std::string level);
@@ -106,8 +108,8 @@ private:
     /// exe on a connection that is already open.
     int exeOn(store::Connection& connection, const std::string& sql, bool refresh,
               const std::vector<std::string>& params);
-    /// updateTimeDate on a connection that is already open.
-    void punchOn(store::Connection& connection, const std::string& id);
+    /// updateTimeDate on a connection that is already open; with guardRepeats, lookUpAndPunch's repeat rule.
+    void punchOn(store::Connection& connection, const std::string& id, bool guardRepeats = false);
     /// Opens the store and runs work inside one transaction on that connection (BEGIN IMMEDIATE for
     /// writes); any failure rolls back all of it. resultCode gets the open, begin, work or commit failure.
     int inOneTransaction(const std::function<int(store::Connection&)>& work, bool readOnly = false);

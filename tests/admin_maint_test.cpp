@@ -308,19 +308,42 @@ TEST_F(PasswordDialog, ChangesThePasswordOnlyWithTheOldOneAndTwoEqualNewOnes)
     }
 }
 
-TEST_F(PasswordDialog, TwoEmptyNewFieldsMakeTheEmptyTextThePasswordAndTheGateTakesIt)
+TEST_F(PasswordDialog, AnEmptyNewPasswordIsRefusedWithAnErrorAndTheOldOneKept)
 {
-    dlg->setPWOldField->SetValue(adminPassword);
-    click(dlg->setPWOKButton);
-    EXPECT_TRUE(gone());
-    EXPECT_TRUE(accepts(""));
-    EXPECT_FALSE(accepts(adminPassword));
+    struct Case
+    {
+        const char* what;
+        const char* oldText;
+        const char* newText;
+        const char* confirmText;
+        const char* error;
+    };
+    const char* const empty = "The administrator password was not changed: an empty password is not allowed.";
+    const char* const mismatch = "Invaild Password or Passwords do not match";
+    const Case cases[] = {
+        {"both new fields empty", adminPassword, "", "", empty},
+        {"both new fields empty, wrong old password", "open sesame!", "", "", mismatch},
+        {"one new field empty", adminPassword, "", "new one", mismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!dlg)
+            open();
+        dlg->setPWOldField->SetValue(c.oldText);
+        dlg->setPWNewField->SetValue(c.newText);
+        dlg->setPWConfirmField->SetValue(c.confirmText);
+        wxTEST_DIALOG(click(dlg->setPWOKButton), expectError(dlg, c.error));
+        EXPECT_TRUE(gone());
+        EXPECT_TRUE(accepts(adminPassword));
+        EXPECT_FALSE(accepts(""));
+    }
 
+    // So Enter on the console's empty prompt is still a wrong password.
     wxWeakRef<OstrelAdminFrm> frame;
-    wxTEST_DIALOG(frame = new OstrelAdminFrm(nullptr), ExpectGatePrompt("", wxID_OK));
+    wxTEST_DIALOG(frame = new OstrelAdminFrm(nullptr), ExpectGatePrompt("", wxID_OK),
+                  expectError(nullptr, "Incorrect Password"));
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
-    frame->Destroy();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
     EXPECT_TRUE(waitUntil([&] {
         wxTheApp->ProcessIdle();
         return !frame;

@@ -20,6 +20,8 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -81,11 +83,12 @@ protected:
         EXPECT_TRUE(gone());
     }
 
+    /// Sets the password; an empty one is refused by the store, which keeps the one it had.
     static void setPassword(const char* password)
     {
         SQLiteDB db(storeFileName);
         db.setAdminPW(password);
-        ASSERT_EQ(db.resultCode, 0);
+        ASSERT_EQ(db.resultCode, *password ? SQLITE_OK : SQLITE_MISUSE);
     }
 
     bool gone()
@@ -119,7 +122,7 @@ TEST_F(Gate, OnlyTheAdministratorPasswordOpensTheConsoleAtTheOneAttempt)
         {"other letter case", adminPassword, "Open Sesame", wxID_OK, true, false},
         {"cancelled", adminPassword, adminPassword, wxID_CANCEL, false, false},
         {"empty text checked like any other", adminPassword, "", wxID_OK, true, false},
-        {"empty text is the password", "", "", wxID_OK, false, true},
+        {"empty text after an empty password was refused", "", "", wxID_OK, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

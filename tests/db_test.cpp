@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -445,6 +448,101 @@ TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
     }
 }
 
+/// While alive, the local time of this process is the given POSIX zone.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            previous_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST_F(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesNothing)
+{
+    // Stamps are local clock times: hours away from UTC, a stamp read as UTC would be no repeat at all.
+    LocalZone zone("XXX-5");
+    // A date and a time this many seconds before now by the store's clock (after it, when negative).
+    const auto ago = [](std::optional<int> seconds) -> Cells {
+        if (!seconds)
+            return {"", ""};
+        return sql("select date('now','localtime',?1), time('now','localtime',?1)",
+                   {std::to_string(-*seconds) + " seconds"});
+    };
+    struct Case
+    {
+        const char* what;
+        std::optional<int> signedIn, signedOut; // seconds ago; none: empty
+        int status;
+        bool repeat; // nothing written, the stored punch shown again
+    };
+    const int shift = 8 * 3600;
+    const Case cases[] = {
+        {"never punched", {}, {}, 1, false},
+        {"signed in this second", 0, {}, 1, true},
+        {"signed in 10 s ago", 10, {}, 1, true},
+        {"signed in 59 s ago", 59, {}, 1, true},
+        {"signed in 61 s ago", 61, {}, 2, false},
+        {"signed in yesterday", 86400, {}, 2, false},
+        {"signed out 5 s ago", shift, 5, 2, true},
+        {"signed out 59 s ago", shift, 59, 2, true},
+        {"signed out 61 s ago", shift, 61, 1, false},
+        {"the sign-out is the last punch, even before a recent sign-in", 10, 120, 1, false},
+        {"sign-in stamped after now: the clock was set back", -120, {}, 2, false},
+        {"sign-out stamped after now", shift, -120, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The punch alone keeps the plain state machine: open signs out, anything else signs in.
+        const int alone = c.signedIn && !c.signedOut ? 2 : 1;
+        for (const bool kiosk : {true, false}) {
+            removeStore();
+            makeStore();
+            addEmployee("7", "Ann", "Stores");
+            Cells record = ago(c.signedIn);
+            const Cells out = ago(c.signedOut);
+            record.insert(record.end(), out.begin(), out.end());
+            sql("update time_io set date_in = ?, time_in = ?, date_out = ?, time_out = ?", record);
+
+            SQLiteDB db("staff.db");
+            if (kiosk)
+                db.lookUpAndPunch("7");
+            else
+                db.updateTimeDate("7");
+
+            EXPECT_EQ(db.resultCode, 0);
+            const Cells stored = openRecord("7");
+            EXPECT_EQ((Cells{db.dateIn, db.timeIn, db.dateOut, db.timeOut}), stored) << "shows what is stored";
+            if (kiosk && c.repeat) {
+                EXPECT_EQ(db.results, (Cells{"7", "Ann", "Stores"}));
+                EXPECT_EQ(db.punchStatus, c.status);
+                EXPECT_EQ(stored, record);
+                EXPECT_TRUE(history("7").empty());
+            } else {
+                EXPECT_EQ(db.punchStatus, kiosk ? c.status : alone) << (kiosk ? "kiosk" : "punch alone");
+                EXPECT_NE(stored, record);
+                EXPECT_EQ(history("7").size(), 5u);
+            }
+        }
+    }
+}
+
 TEST_F(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
 {
     addEmployee("7", "Ann", "Stores");
@@ -703,12 +801,34 @@ TEST_F(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
     EXPECT_NE(sql("select value from config where key = 'adminpw'")[0], stored) << "a fresh salt each time";
 }
 
-TEST_F(SettingsTest, EmptyPasswordIsHashedLikeAnyOther)
+TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
 {
+    const struct { const char* what; const char* statement; } stores[] = {
+        {"a password set", "select 1"},
+        {"no password yet", "update config set value = '' where key = 'adminpw'"},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.what);
+        SQLiteDB("staff.db").setAdminPW("Secret-42");
+        sql(store.statement);
+        const Cells before = sql("select value from config where key = 'adminpw'");
+
+        SQLiteDB db("staff.db");
+        db.exe("select * from config");
+        ASSERT_FALSE(db.results.empty());
+        db.setAdminPW("");
+        EXPECT_EQ(db.resultCode, SQLITE_MISUSE);
+        EXPECT_TRUE(db.results.empty());
+        EXPECT_EQ(sql("select value from config where key = 'adminpw'"), before);
+        EXPECT_FALSE(db.isAdminPWValid(""));
+    }
+
+    // A blank is a character like any other.
     SQLiteDB db("staff.db");
-    db.setAdminPW("");
-    EXPECT_TRUE(db.isAdminPWValid(""));
-    EXPECT_FALSE(db.isAdminPWValid(" "));
+    db.setAdminPW(" ");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_TRUE(db.isAdminPWValid(" "));
+    EXPECT_FALSE(db.isAdminPWValid(""));
 }
 
 TEST_F(SettingsTest, NoUsablePasswordRowAcceptsNothing)

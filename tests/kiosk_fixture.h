@@ -33,6 +33,8 @@ protected:
     void openWindow()
     {
         frame = new OstrelFrm(nullptr);
+        // A slow test must not see the kiosk tidy itself away; the tests of that return shorten it.
+        frame->setIdleReturnDelay(10 * 60 * 1000);
         frame->Show();
         pumpEvents();
     }

@@ -120,6 +120,7 @@ TEST_F(PunchPage, SignInThenOutThenInAgainShowsTheStoredRecord)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.label + " #" + std::to_string(step.historyRows));
+        agePunches("E1", 120); // each punch a new one, not a repeated scan
         punch("E1");
 
         expectStatus(step.label, step.colour, 32);
@@ -170,9 +171,11 @@ TEST_F(PunchPage, AValidPunchAfterAnUnknownIDIsLargeAndColouredAgain)
     punch("E1");
     punch("nobody");
     expectStatus("Staff Does Not Exist", red, 26);
+    agePunches("E1", 120);
     punch("E1");
     expectStatus("SIGNED OUT", blue, 32);
     punch("nobody");
+    agePunches("E1", 120);
     punch("E1");
     expectStatus("SIGNED IN", green, 32);
 }
@@ -254,7 +257,12 @@ TEST_F(PunchPage, EveryStatusFitsTheStatusLineOnOneLine)
     };
     const Case cases[] = {
         {"SIGNED IN", [this] { punch("E1"); }, green, 32},
-        {"SIGNED OUT", [this] { punch("E1"); }, blue, 32},
+        {"SIGNED OUT",
+         [this] {
+             agePunches("E1", 120);
+             punch("E1");
+         },
+         blue, 32},
         {"Staff Does Not Exist", [this] { punch("E9"); }, red, 26},
         {"Punch Not Recorded",
          [this] {

@@ -7,23 +7,31 @@
 #include "sysPolicyDlg.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
 #include <wx/html/helpctrl.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
 #include "aboutStaticBitmap_XPM.xpm"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -357,14 +365,20 @@ protected:
             std::filesystem::copy_file(std::filesystem::path(OSTREL_RUN_DIR) / name, name);
     }
 
-    /// Types the ID and Enter as the reader does; true when the punch was recorded.
+    /// Types E1 and Enter as the reader does, over a minute after E1's last punch; true when it was recorded.
     bool swipe()
     {
-        const size_t before = sql("select * from logs_time_io where id = 'E1'").size();
+        agePunches("E1", 120);
+        const size_t before = historyRows("E1");
         wxUIActionSimulator reader;
         reader.Text("E1");
         reader.Char(WXK_RETURN);
-        return waitUntil([&] { return sql("select * from logs_time_io where id = 'E1'").size() > before; });
+        return waitUntil([&] { return historyRows("E1") > before; });
+    }
+
+    static size_t historyRows(const std::string& id)
+    {
+        return sql("select * from logs_time_io where id = ?", {id}).size() / 6;
     }
 
     void expectReadyForTheReader(const char* after)
@@ -473,6 +487,218 @@ TEST_F(BadgeReader, EnterOnAnEmptyIdPunchesNobody)
         EXPECT_EQ(text(frame->nameField->GetValue()), c.name) << "'" << c.typed << "'";
     }
     EXPECT_TRUE(sql("select * from logs_time_io where id = ''").empty());
+}
+
+// A badge read twice in a row, as readers and hurried hands do, must not sign out the shift it just signed in.
+class BadgeScan : public BadgeReader
+{
+protected:
+    /// Types the ID, then Enter, each once the window has taken the keys before it.
+    void scan(const std::string& id)
+    {
+        wxUIActionSimulator reader;
+        reader.Text(id.c_str());
+        ASSERT_TRUE(waitUntil([&] { return text(frame->idField->GetValue()) == id; }))
+            << "the ID field holds '" << text(frame->idField->GetValue()) << "'";
+        reader.Char(WXK_RETURN);
+        ASSERT_TRUE(waitUntil([&] { return frame->idField->IsEmpty(); }));
+    }
+
+    /// What the punch page shows of the last punch, the status line's colour included.
+    std::vector<std::string> shown() const
+    {
+        std::vector<std::string> fields;
+        for (wxTextCtrl* field : {frame->nameField, frame->deptField, frame->dateInField, frame->timeInField,
+                                  frame->dateOutField, frame->timeOutField})
+            fields.push_back(text(field->GetValue()));
+        fields.push_back(text(frame->statusText->GetLabel()));
+        fields.push_back(text(frame->statusText->GetForegroundColour().GetAsString(wxC2S_HTML_SYNTAX)));
+        return fields;
+    }
+
+    static std::vector<std::string> openRecord(const std::string& id)
+    {
+        return sql("select date_in, time_in, date_out, time_out from time_io where id = ?", {id});
+    }
+};
+
+TEST_F(BadgeScan, ASecondScanWithinAMinuteShowsTheSamePunchAndRecordsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* record; // E1's open record before the first scan
+        const char* status;
+    };
+    const Case cases[] = {
+        {"sign-in", "date_in = '', time_in = '', date_out = '', time_out = ''", "SIGNED IN"},
+        {"sign-out",
+         "date_in = date('now','localtime','-8 hours'), time_in = time('now','localtime','-8 hours'), "
+         "date_out = '', time_out = ''",
+         "SIGNED OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(std::string("update time_io set ") + c.record + " where id = 'E1'");
+        const size_t rows = historyRows("E1");
+
+        scan("E1");
+        EXPECT_EQ(text(frame->statusText->GetLabel()), c.status);
+        const std::vector<std::string> first = shown();
+        const std::vector<std::string> stored = openRecord("E1");
+        EXPECT_EQ(std::vector<std::string>(first.begin() + 2, first.begin() + 6), stored);
+
+        scan("E1");
+        EXPECT_EQ(shown(), first);
+        EXPECT_EQ(openRecord("E1"), stored);
+        EXPECT_EQ(historyRows("E1"), rows + 1);
+    }
+
+    // Both scans sent at once, before the window has handled the first.
+    agePunches("E1", 120);
+    const size_t rows = historyRows("E1");
+    wxUIActionSimulator reader;
+    for (int i = 0; i < 2; ++i) {
+        reader.Text("E1");
+        reader.Char(WXK_RETURN);
+    }
+    ASSERT_TRUE(waitUntil([&] { return historyRows("E1") > rows && frame->idField->IsEmpty(); }));
+    pumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(historyRows("E1"), rows + 1);
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
+    EXPECT_TRUE(frame->idField->IsEmpty());
+}
+
+TEST_F(BadgeScan, AScanMoreThanAMinuteAfterTheLastPunchesAgain)
+{
+    scan("E1");
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
+
+    agePunches("E1", 61);
+    scan("E1");
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED OUT");
+    EXPECT_EQ(historyRows("E1"), 2u);
+    const std::vector<std::string> now = shown();
+    const std::vector<std::string> stored = openRecord("E1");
+    EXPECT_EQ(std::vector<std::string>(now.begin() + 2, now.begin() + 6), stored);
+    EXPECT_FALSE(stored[3].empty());
+}
+
+// Whatever page or box a person left the kiosk on, the next badge after a pause must punch.
+class IdleKiosk : public BadgeScan
+{
+protected:
+    int page() const { return frame->mainNotebook->GetSelection(); }
+
+    /// A click in the middle of a window, as a hand on the mouse makes it.
+    static void clickOn(wxWindow* window)
+    {
+        wxUIActionSimulator hand;
+        hand.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+        pumpEvents();
+        hand.MouseClick();
+    }
+};
+
+TEST_F(IdleKiosk, TheLogsPageLeftAloneGoesBackToPunchingWithItsFieldsCleared)
+{
+    frame->setIdleReturnDelay(400);
+    sql("insert into logs_time_io values ('E1', date('now','localtime'), '08:00:00', '', '', '')");
+    goTo(1, frame->logsIDField);
+    // The badge meant for the punch page lands in the Logs page's ID field, and somebody lists it.
+    wxUIActionSimulator reader;
+    reader.Text("E1");
+    reader.Char(WXK_RETURN);
+    ASSERT_TRUE(waitUntil([&] { return text(frame->logsIDField->GetValue()) == "E1"; }));
+    click(frame->logsViewButton);
+    ASSERT_EQ(frame->logsRowCount, 1);
+    EXPECT_EQ(historyRows("E1"), 1u) << "nothing was punched";
+
+    ASSERT_TRUE(waitUntil([&] { return page() == 0; }));
+    EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+    EXPECT_EQ(text(frame->logsIDField->GetValue()), "");
+    EXPECT_EQ(frame->logsRowCount, 0);
+    EXPECT_EQ(frame->logsGrid->GetNumberRows(), 1);
+    EXPECT_EQ(text(frame->logsGrid->GetCellValue(0, 0)), "");
+    EXPECT_EQ(text(frame->logsSearchByChoice->GetStringSelection()), "ID");
+
+    EXPECT_TRUE(swipe());
+    EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
+}
+
+TEST_F(IdleKiosk, KeysAndClicksPutTheReturnOff)
+{
+    frame->setIdleReturnDelay(1500);
+    goTo(1, frame->logsIDField);
+    wxUIActionSimulator hand;
+    // Twice as long as the wait, in steps much shorter than it.
+    for (int step = 0; step < 10; ++step) {
+        if (step % 2 == 0)
+            clickOn(frame->logsIDField);
+        else
+            hand.Char('7');
+        pumpEvents(std::chrono::milliseconds(300));
+        ASSERT_EQ(page(), 1) << "step " << step;
+    }
+    EXPECT_EQ(text(frame->logsIDField->GetValue()), "77777");
+    EXPECT_TRUE(waitUntil([&] { return page() == 0; }));
+    EXPECT_EQ(text(frame->logsIDField->GetValue()), "");
+}
+
+/// Someone who leaves a dialog open a while: notes what the kiosk shows meanwhile, then cancels it.
+class SlowAnswer : public wxModalDialogHook
+{
+public:
+    explicit SlowAnswer(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        meanwhile_();
+        return wxID_CANCEL;
+    }
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(IdleKiosk, AnOpenDialogKeepsTheKioskWhereItIsUntilItCloses)
+{
+    int pageMeanwhile = -1;
+    std::string logsIdMeanwhile;
+    SlowAnswer person([&] {
+        pumpEvents(std::chrono::milliseconds(1500));
+        pageMeanwhile = page();
+        logsIdMeanwhile = text(frame->logsIDField->GetValue());
+    });
+    person.Register();
+    // The hook registered last is asked first: a kiosk opened now sees the dialog before the person answers.
+    frame->Destroy();
+    ASSERT_TRUE(windowGone());
+    openWindow();
+    frame->setIdleReturnDelay(300);
+
+    goTo(1, frame->logsIDField);
+    frame->logsIDField->ChangeValue("E1");
+    goTo(2, frame->sysShutdownButton);
+    click(frame->sysShutdownButton);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(pageMeanwhile, 2);
+    EXPECT_EQ(logsIdMeanwhile, "E1");
+    EXPECT_TRUE(waitUntil([&] { return frame->logsIDField->IsEmpty(); })) << "the return comes after the dialog";
+}
+
+TEST_F(IdleKiosk, AClickOnAReadOnlyBoxLeavesTheKeysWithTheIdField)
+{
+    for (wxTextCtrl* box : {frame->nameField, frame->deptField, frame->dateInField, frame->timeInField,
+                            frame->dateOutField, frame->timeOutField}) {
+        SCOPED_TRACE(text(box->GetName()));
+        clickOn(box);
+        pumpEvents(std::chrono::milliseconds(100));
+        EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+        EXPECT_TRUE(swipe());
+        EXPECT_EQ(text(frame->nameField->GetValue()), "Ann Lee");
+    }
 }
 
 }

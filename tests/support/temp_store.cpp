@@ -48,3 +48,19 @@ void addEmployee(const std::string& id, const std::string& name, const std::stri
     sql("insert into staff values (?, ?, ?)", {id, name, dept});
     sql("insert into time_io values (?, '', '', '', '', '')", {id});
 }
+
+void agePunches(const std::string& id, int seconds, const std::string& fileName)
+{
+    const std::string by = "-" + std::to_string(seconds) + " seconds";
+    sql("update time_io set"
+        " date_in = case when date_in <> '' and time_in <> '' then date(date_in || ' ' || time_in, ?1)"
+        " else date_in end,"
+        " time_in = case when date_in <> '' and time_in <> '' then time(date_in || ' ' || time_in, ?1)"
+        " else time_in end,"
+        " date_out = case when date_out <> '' and time_out <> '' then date(date_out || ' ' || time_out, ?1)"
+        " else date_out end,"
+        " time_out = case when date_out <> '' and time_out <> '' then time(date_out || ' ' || time_out, ?1)"
+        " else time_out end"
+        " where id = ?2",
+        {by, id}, fileName);
+}

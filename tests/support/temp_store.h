@@ -35,6 +35,9 @@ std::vector<std::string> sql(const std::string& statement, const std::vector<std
 /// Adds an employee with an Empty open record, as the console does.
 void addEmployee(const std::string& id, const std::string& name, const std::string& dept);
 
+/// Moves the stamps of an ID's open record that many seconds back, as if its last punch were that old.
+void agePunches(const std::string& id, int seconds, const std::string& fileName = "staff.db");
+
 /// Test fixture: each test works in its own temporary folder holding a new "staff.db".
 class StoreTest : public ::testing::Test
 {
