@@ -250,13 +250,14 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
     const std::string verb = command == MassCommand::deleteStaff ? "deleted" : "imported";
 
     // A long list is written in pieces: a failure keeps the pieces already written.
-    if (resultCode != 0 && refused.size() >= total)
+    const std::size_t notDone = refused.size() + bad.size();
+    if (resultCode != 0 && notDone >= total)
         return "None of the " + std::to_string(total) + " " + noun + " " + (total == 1 ? "was " : "were ") + verb
                + ": " + storeFailureReason(resultCode) + ".";
     if (resultCode != 0)
-        return std::to_string(refused.size()) + " of " + std::to_string(total) + " " + noun + " "
-               + (refused.size() == 1 ? "was" : "were") + " not " + verb + ": " + storeFailureReason(resultCode)
-               + ". The other " + std::to_string(total - refused.size()) + " " + (total - refused.size() == 1 ? "was." : "were.");
+        return std::to_string(notDone) + " of " + std::to_string(total) + " " + noun + " "
+               + (notDone == 1 ? "was" : "were") + " not " + verb + ": " + storeFailureReason(resultCode) + ". The other "
+               + std::to_string(total - notDone) + " " + (total - notDone == 1 ? "was." : "were.");
 
     // The file's own faults come first: they are what the administrator mends before importing again.
     std::vector<std::string> named;
