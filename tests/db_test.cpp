@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "db.h"
+#include "local_zone.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
@@ -447,32 +448,6 @@ TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
                   leftBy(std::string("two-") + c.what + ".db", c, false));
     }
 }
-
-/// While alive, the local time of this process is the given POSIX zone.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
 
 TEST_F(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesNothing)
 {

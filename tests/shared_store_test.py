@@ -48,7 +48,7 @@ def windows_of(proc, name):
 
 
 def window_of(proc, name):
-    window = wait_for(lambda: windows_of(proc, name), "the window " + repr(name))[0]
+    window = wait_for(lambda: windows_of(proc, name), "the window " + repr(name), timeout=60)[0]
     time.sleep(0.5)  # a window is mapped before its first field takes the keys
     return window
 
