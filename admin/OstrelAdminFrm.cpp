@@ -418,7 +418,8 @@ void OstrelAdminFrm::showError(const wxString& text)
 
 bool OstrelAdminFrm::confirmWarning(const wxString& text)
 {
-    return wxMessageBox(text, "WARNING", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    // Every such question deletes or resets: a stray Enter must answer No.
+    return wxMessageBox(text, "WARNING", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
