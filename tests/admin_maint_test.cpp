@@ -411,3 +411,19 @@ TEST_F(PasswordDialog, AStoreThatRefusesTheNewPasswordIsReported)
     EXPECT_TRUE(gone());
     EXPECT_TRUE(accepts(adminPassword));
 }
+
+TEST_F(PasswordDialog, EnterPressesOk)
+{
+    dlg->Raise();
+    pumpEvents(std::chrono::milliseconds(200));
+    wxUIActionSimulator keys;
+    keys.Text("open sesame");
+    keys.Char(WXK_TAB);
+    keys.Text("by keys");
+    keys.Char(WXK_TAB);
+    keys.Text("by keys");
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(gone()) << "OK ends the dialog";
+    EXPECT_TRUE(accepts("by keys"));
+    EXPECT_FALSE(accepts(adminPassword));
+}
