@@ -67,8 +67,13 @@ wxBEGIN_EVENT_TABLE(OstrelAdminFrm, wxFrame)
     EVT_MENU(ID_MNU_HELP, OstrelAdminFrm::ostrelaHelp)
     EVT_MENU(ID_MNU_ABOUT, OstrelAdminFrm::aboutMenu)
     EVT_BUTTON(ID_ADDSTAFFBUTTON, OstrelAdminFrm::addStaffButtonClick)
+    // Enter in any field of the new employee adds, as the button does.
+    EVT_TEXT_ENTER(ID_ADDIDFIELD, OstrelAdminFrm::addStaffButtonClick)
+    EVT_TEXT_ENTER(ID_ADDDEPTFIELD, OstrelAdminFrm::addStaffButtonClick)
+    EVT_TEXT_ENTER(ID_ADDNAMEFIELD, OstrelAdminFrm::addStaffButtonClick)
     EVT_BUTTON(ID_ADDCLEARBUTTON, OstrelAdminFrm::addClearButtonClick)
     EVT_BUTTON(ID_SEARCHBUTTON, OstrelAdminFrm::searchButtonClick)
+    EVT_TEXT_ENTER(ID_SEARCHIDFIELD, OstrelAdminFrm::searchButtonClick)
     EVT_BUTTON(ID_SEARCHUPDATEBUTTON, OstrelAdminFrm::searchUpdateButtonClick)
     EVT_BUTTON(ID_SEARCHDELETEBUTTON, OstrelAdminFrm::searchDeleteButtonClick)
     EVT_BUTTON(ID_SEARCHCLEARBUTTON, OstrelAdminFrm::searchClearButtonClick)
@@ -164,8 +169,8 @@ void OstrelAdminFrm::createSearchControls()
     searchFieldsBox = new wxStaticBox(p, ID_SEARCHFIELDSBOX, "Search Fields", wxPoint(7, 19), wxSize(601, 113));
     searchResultsBox = new wxStaticBox(p, ID_SEARCHRESULTSBOX, "Results", wxPoint(7, 147), wxSize(601, 209),
                                        wxTAB_TRAVERSAL);
-    searchIDField = new wxTextCtrl(p, ID_SEARCHIDFIELD, "", wxPoint(79, 43), wxSize(121, 21), 0, wxDefaultValidator,
-                                   "searchIDField");
+    searchIDField = new wxTextCtrl(p, ID_SEARCHIDFIELD, "", wxPoint(79, 43), wxSize(121, 21), wxTE_PROCESS_ENTER,
+                                   wxDefaultValidator, "searchIDField");
     searchDeptField = new wxTextCtrl(p, ID_SEARCHDEPTFIELD, "", wxPoint(287, 43), wxSize(121, 21), 0,
                                      wxDefaultValidator, "searchDeptField");
     searchIDLabel = new wxStaticText(p, ID_SEARCHIDLABEL, "ID:", wxPoint(55, 43), wxSize(18, 17), wxALIGN_RIGHT,
@@ -210,14 +215,14 @@ void OstrelAdminFrm::createAddStaffControls()
     wxPanel* p = addPanel;
     addOuterBox = new wxStaticBox(p, ID_ADDOUTERBOX, "", wxPoint(39, 51), wxSize(529, 321));
     addDetailsBox = new wxStaticBox(p, ID_ADDDETAILSBOX, "Details", wxPoint(55, 75), wxSize(497, 185));
-    addNameField = new wxTextCtrl(p, ID_ADDNAMEFIELD, "", wxPoint(150, 211), wxSize(233, 21), 0, wxDefaultValidator,
-                                  "addNameField");
+    addNameField = new wxTextCtrl(p, ID_ADDNAMEFIELD, "", wxPoint(150, 211), wxSize(233, 21), wxTE_PROCESS_ENTER,
+                                  wxDefaultValidator, "addNameField");
     addNameLabel = new wxStaticText(p, ID_ADDNAMELABEL, "Name:", wxPoint(103, 211), wxSize(35, 17), wxALIGN_LEFT,
                                     "addNameLabel");
-    addIDField = new wxTextCtrl(p, ID_ADDIDFIELD, "", wxPoint(150, 115), wxSize(121, 21), 0, wxDefaultValidator,
-                                "addIDField");
-    addDeptField = new wxTextCtrl(p, ID_ADDDEPTFIELD, "", wxPoint(150, 163), wxSize(137, 21), 0, wxDefaultValidator,
-                                  "addDeptField");
+    addIDField = new wxTextCtrl(p, ID_ADDIDFIELD, "", wxPoint(150, 115), wxSize(121, 21), wxTE_PROCESS_ENTER,
+                                wxDefaultValidator, "addIDField");
+    addDeptField = new wxTextCtrl(p, ID_ADDDEPTFIELD, "", wxPoint(150, 163), wxSize(137, 21), wxTE_PROCESS_ENTER,
+                                  wxDefaultValidator, "addDeptField");
     addIDLabel = new wxStaticText(p, ID_ADDIDLABEL, "ID:", wxPoint(111, 115), wxSize(18, 17), wxALIGN_RIGHT,
                                   "addIDLabel");
     addDeptLabel = new wxStaticText(p, ID_ADDDEPTLABEL, "Department:", wxPoint(71, 163), wxSize(62, 17),
@@ -418,7 +423,8 @@ void OstrelAdminFrm::showError(const wxString& text)
 
 bool OstrelAdminFrm::confirmWarning(const wxString& text)
 {
-    return wxMessageBox(text, "WARNING", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    // Every such question deletes or resets: a stray Enter must answer No.
+    return wxMessageBox(text, "WARNING", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,

@@ -88,8 +88,9 @@ void PrintViewDlg::showError(const wxString& text)
 
 bool PrintViewDlg::confirmReplace(const wxString& path)
 {
-    return wxMessageBox(path + " already exists.\nDo you want to replace it?", "WARNING", wxYES_NO | wxICON_QUESTION,
-                        this)
+    // Replacing loses the file that is there: a stray Enter keeps it.
+    return wxMessageBox(path + " already exists.\nDo you want to replace it?", "WARNING",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this)
            == wxYES;
 }
 

@@ -47,6 +47,8 @@ void setAdminPWDlg::CreateGUIControls()
                                      wxDefaultValidator, "setPWCancelButton");
     setPWOKButton = new wxButton(this, ID_SETPWOKBUTTON, "OK", wxPoint(129, 115), wxSize(75, 25), 0,
                                  wxDefaultValidator, "setPWOKButton");
+    // Enter in any of the three fields presses OK.
+    setPWOKButton->SetDefault();
     setPWConfirmLabel = new wxStaticText(this, ID_SETPWCONFIRMLABEL, "Confirm Password:", wxPoint(8, 78),
                                          wxSize(91, 17), wxALIGN_RIGHT, "setPWConfirmLabel");
     setPWNewLabel = new wxStaticText(this, ID_SETPWNEWLABEL, "New Password:", wxPoint(20, 49), wxSize(78, 17),

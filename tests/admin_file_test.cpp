@@ -268,6 +268,25 @@ TEST_F(FileMenu, AnExportFileThatCannotBeWrittenIsNamed)
     EXPECT_TRUE(fs::exists(prefix + "_logs_timeIO.csv"));
 }
 
+// The real save dialog, as a person uses it: the whole path typed into its name field, then Enter.
+TEST_F(FileMenu, APathTypedIntoTheRealSaveDialogAndEnterExports)
+{
+    fs::create_directory("out");
+    const std::string prefix = path("out/typed");
+    {
+        RealDialogs real;
+        EscapeLater rescue(std::chrono::seconds(10));
+        KeysLater keys({[&] { wxUIActionSimulator().Text(prefix.c_str()); },
+                        [] { wxUIActionSimulator().Char(WXK_RETURN); }},
+                       std::chrono::milliseconds(800));
+        menu(OstrelAdminFrm::ID_MNU_EXPORTLIST);
+        EXPECT_FALSE(rescue.pressed()) << "Enter did not answer the save dialog";
+    }
+    for (const char* ending : {"_staff.csv", "_timeIO.csv", "_logs_timeIO.csv"})
+        EXPECT_TRUE(fs::exists(prefix + ending)) << ending;
+    EXPECT_EQ(readFile(prefix + "_staff.csv"), "\"1001\",\"Ann\",\"Sales\"\r\n\"1002\",\"Bob\",\"Stores\"\r\n");
+}
+
 TEST_F(FileMenu, DeleteAllHolidaysOnlyAfterYes)
 {
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_DELETEALLHOLIDAYS),

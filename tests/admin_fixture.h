@@ -47,7 +47,7 @@ private:
     int answer_;
 };
 
-/// A message box: its text (whole, or a part of it), caption, icon and owner (null: not checked, for boxes
+/// A message box: its text (whole, or a part of it), caption, style flags (icon, default button) and owner (null: not checked, for boxes
 /// shown while the window is being built and still hidden); answered with answer.
 /// The text shown is kept in *shown when given, for checks of its own.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
@@ -70,7 +70,7 @@ protected:
             EXPECT_NE(got.find(text(message_)), std::string::npos) << got;
         }
         EXPECT_EQ(text(box->GetCaption()), text(caption_)) << got;
-        EXPECT_TRUE(box->GetMessageDialogStyle() & icon_) << got;
+        EXPECT_EQ(box->GetMessageDialogStyle() & icon_, icon_) << got;
         if (owner_) {
             EXPECT_EQ(box->GetParent(), owner_) << got;
         }
@@ -100,10 +100,10 @@ inline ExpectMessage expectErrorWith(wxWindow* owner, const wxString& part, std:
     return ExpectMessage(part, "Error", wxICON_ERROR, wxID_OK, owner, false, shown);
 }
 
-/// A "WARNING" question answered Yes or No.
+/// A "WARNING" question, with No as its default button, answered Yes or No.
 inline ExpectMessage expectWarning(wxWindow* owner, const wxString& question, bool yes)
 {
-    return ExpectMessage(question, "WARNING", wxICON_QUESTION, yes ? wxID_YES : wxID_NO, owner);
+    return ExpectMessage(question, "WARNING", wxICON_QUESTION | wxNO_DEFAULT, yes ? wxID_YES : wxID_NO, owner);
 }
 
 /// A file dialog answered with a path. A save dialog takes the path once the toolkit has passed it on.

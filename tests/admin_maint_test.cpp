@@ -111,6 +111,39 @@ TEST_F(Maintenance, DestructiveCommandsActOnlyAfterYes)
     EXPECT_TRUE(history().empty());
 }
 
+// The real questions, as a person meets them: Enter right after the question opens must keep the data.
+TEST_F(Maintenance, EnterInADestructiveQuestionAnswersNo)
+{
+    sql("insert into holi values (1, 'New Year', '01-01')");
+    const auto everything = [&] {
+        std::vector<std::string> rows = records();
+        for (const auto& table : {"logs_time_io", "holi"})
+            for (const std::string& cell : sql(std::string("select * from ") + table + " order by rowid"))
+                rows.push_back(cell);
+        return rows;
+    };
+    const struct
+    {
+        const char* what;
+        int command;
+    } cases[] = {
+        {"Clear logs", OstrelAdminFrm::ID_MNU_CLEARLOGS},
+        {"Reset All Timimgs", OstrelAdminFrm::ID_MNU_RESETALLTIMINGS},
+        {"Delete All Holidays", OstrelAdminFrm::ID_MNU_DELETEALLHOLIDAYS},
+    };
+    const auto before = everything();
+    ASSERT_EQ(before.size(), 12u + 12u + 3u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RealDialogs real;
+        EscapeLater rescue;
+        KeysLater keys({[] { wxUIActionSimulator().Char(WXK_RETURN); }});
+        menu(c.command);
+        EXPECT_FALSE(rescue.pressed()) << "Enter did not answer the question";
+        EXPECT_EQ(everything(), before);
+    }
+}
+
 TEST_F(Maintenance, ResetStaffTimingsEmptiesOneValidRecord)
 {
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_RESETSTAFFTIMINGS), ExpectStaffIdPrompt(frame, "1001", wxID_OK),
@@ -377,4 +410,20 @@ TEST_F(PasswordDialog, AStoreThatRefusesTheNewPasswordIsReported)
     wxTEST_DIALOG(click(dlg->setPWOKButton), expectErrorWith(dlg, "The administrator password was not changed: "));
     EXPECT_TRUE(gone());
     EXPECT_TRUE(accepts(adminPassword));
+}
+
+TEST_F(PasswordDialog, EnterPressesOk)
+{
+    dlg->Raise();
+    pumpEvents(std::chrono::milliseconds(200));
+    wxUIActionSimulator keys;
+    keys.Text("open sesame");
+    keys.Char(WXK_TAB);
+    keys.Text("by keys");
+    keys.Char(WXK_TAB);
+    keys.Text("by keys");
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(gone()) << "OK ends the dialog";
+    EXPECT_TRUE(accepts("by keys"));
+    EXPECT_FALSE(accepts(adminPassword));
 }

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/datectrl.h>
 #include <wx/grid.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/statbox.h>
@@ -308,4 +309,48 @@ TEST_F(StaffPages, AddStaffOnAStoreThatFailsSaysWhy)
     wxTEST_DIALOG(click(frame->addStaffButton), expectErrorWith(frame, "Staff ID 1004 was not added: ", &shown));
     EXPECT_EQ(shown.find("already"), std::string::npos) << shown;
     EXPECT_TRUE(sql("select * from staff where id = '1004'").empty());
+}
+
+// Keys as a person types them: into the field that has the focus, ended with Enter.
+TEST_F(StaffPages, EnterInTheSearchIdFieldSearches)
+{
+    frame->Raise();
+    frame->searchIDField->SetFocus();
+    pumpEvents(std::chrono::milliseconds(200));
+    wxUIActionSimulator keys;
+    keys.Text("1002");
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(waitUntil([&] { return frame->searchRowCount == 1; }));
+    EXPECT_EQ(table()[0], (std::vector<std::string>{"1002", "Bob", "Sales", "", "", "", "", ""}));
+}
+
+TEST_F(StaffPages, EnterInEachAddStaffFieldAdds)
+{
+    frame->mainNotebook->SetSelection(1);
+    frame->Raise();
+    const struct
+    {
+        wxTextCtrl* typedInto;
+        const char* id;
+    } cases[] = {{frame->addIDField, "2001"}, {frame->addDeptField, "2002"}, {frame->addNameField, "2003"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        frame->addIDField->SetValue(c.id);
+        frame->addDeptField->SetValue("Stores");
+        frame->addNameField->SetValue("New");
+        c.typedInto->SetFocus();
+        c.typedInto->SetInsertionPointEnd();
+        pumpEvents(std::chrono::milliseconds(200));
+        const std::string before = sql("select count(*) from staff")[0];
+        wxUIActionSimulator keys;
+        keys.Text("x");
+        keys.Char(WXK_RETURN);
+        EXPECT_TRUE(waitUntil([&] { return sql("select count(*) from staff")[0] != before; }));
+        const std::string id = text(frame->addIDField->GetValue());
+        const std::string dept = text(frame->addDeptField->GetValue());
+        const std::string name = text(frame->addNameField->GetValue());
+        EXPECT_EQ(sql("select * from staff where id = ?", {id}), (std::vector<std::string>{id, name, dept}));
+        EXPECT_EQ(text(c.typedInto->GetValue()).back(), 'x') << "the keys went into the field";
+    }
+    EXPECT_EQ(sql("select count(*) from staff"), std::vector<std::string>{"6"});
 }

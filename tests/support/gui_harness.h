@@ -26,6 +26,45 @@ void click(wxWindow* button);
 /// Presses Enter in a text field that processes Enter.
 void pressEnter(wxWindow* field);
 
+/// While one lives, a modal dialog that no expectation answers is shown for real, for keys typed into it.
+class RealDialogs
+{
+public:
+    RealDialogs();
+    ~RealDialogs();
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+};
+
+/// Runs each step once, one after another with a pause before each, from timers: the steps still run while
+/// a real modal dialog keeps its own event loop. A step left unrun when it dies is a test failure.
+class KeysLater
+{
+public:
+    KeysLater(std::vector<std::function<void()>> steps, std::chrono::milliseconds pause = std::chrono::milliseconds(400));
+    ~KeysLater();
+    bool done() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+/// Presses Escape once, after the time given, into whatever has the keys: a real dialog that the keys of a
+/// test failed to close is cancelled, so the test fails instead of hanging.
+class EscapeLater
+{
+public:
+    explicit EscapeLater(std::chrono::milliseconds after = std::chrono::seconds(6));
+    ~EscapeLater();
+    /// True when Escape had to be pressed.
+    bool pressed() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
 /// True when a static text under root shows exactly this label.
 bool showsText(wxWindow* root, const wxString& wanted);
 

@@ -8,11 +8,15 @@
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <thread>
 
 namespace {
+
+int realDialogsWanted = 0;
 
 class TestApp : public wxApp
 {
@@ -26,6 +30,8 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (realDialogsWanted > 0)
+            return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle() << "\" ("
                       << dialog->GetClassInfo()->GetClassName() << ")";
         return wxID_CANCEL;
@@ -38,6 +44,74 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
     ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
 }
 
+}
+
+RealDialogs::RealDialogs()
+{
+    ++realDialogsWanted;
+}
+
+RealDialogs::~RealDialogs()
+{
+    --realDialogsWanted;
+}
+
+struct KeysLater::Impl
+{
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    wxTimer timer;
+};
+
+KeysLater::KeysLater(std::vector<std::function<void()>> steps, std::chrono::milliseconds pause) : impl_(new Impl)
+{
+    impl_->steps = std::move(steps);
+    impl_->timer.Bind(wxEVT_TIMER, [this, pause](wxTimerEvent&) {
+        if (impl_->next < impl_->steps.size())
+            impl_->steps[impl_->next++]();
+        if (impl_->next < impl_->steps.size())
+            impl_->timer.StartOnce(static_cast<int>(pause.count()));
+    });
+    if (!impl_->steps.empty())
+        impl_->timer.StartOnce(static_cast<int>(pause.count()));
+}
+
+KeysLater::~KeysLater()
+{
+    impl_->timer.Stop();
+    EXPECT_TRUE(done()) << "steps left unrun: " << impl_->steps.size() - impl_->next;
+    delete impl_;
+}
+
+bool KeysLater::done() const
+{
+    return impl_->next == impl_->steps.size();
+}
+
+struct EscapeLater::Impl
+{
+    wxTimer timer;
+    bool pressed = false;
+};
+
+EscapeLater::EscapeLater(std::chrono::milliseconds after) : impl_(new Impl)
+{
+    impl_->timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        impl_->pressed = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    impl_->timer.StartOnce(static_cast<int>(after.count()));
+}
+
+EscapeLater::~EscapeLater()
+{
+    impl_->timer.Stop();
+    delete impl_;
+}
+
+bool EscapeLater::pressed() const
+{
+    return impl_->pressed;
 }
 
 bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit)
