@@ -635,9 +635,11 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     std::vector<std::string> problems;
     for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
         // An empty file in place of a table the store would not give would look like an empty table.
-        if (db.exe(file.statement) != 0)
+        if (db.exportCsv(file.statement, file.path, file.columns))
+            continue;
+        if (db.resultCode != 0)
             problems.push_back(admintext::exportNotRead(file, db.resultCode));
-        else if (!CSV().write(file.path, db.results, file.columns))
+        else
             problems.push_back(admintext::exportNotWritten(file.path));
     }
     busy.reset();

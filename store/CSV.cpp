@@ -48,11 +48,6 @@ void scan(const std::string& text, char delimiter, char quote, Scan& s)
     }
 }
 
-bool isKnownLayout(int columns)
-{
-    return columns == 3 || columns == 6 || columns == 11;
-}
-
 }
 
 CSV::CSV() = default;
@@ -156,21 +151,43 @@ bool CSV::write(std::ostream& out, const std::vector<std::string>& cells, int co
 {
     if (isKnownLayout(columns)) {
         const size_t width = static_cast<size_t>(columns);
+        std::vector<std::string_view> record(width);
+        std::string text;
         for (size_t row = 0; row + width <= cells.size(); row += width) {
-            for (size_t c = 0; c < width; ++c) {
-                if (c > 0)
-                    out << ',';
-                out << '"';
-                for (char ch : cells[row + c]) {
-                    if (ch == '"')
-                        out << '"';
-                    out << ch;
-                }
-                out << '"';
+            for (size_t c = 0; c < width; ++c)
+                record[c] = cells[row + c];
+            appendRecord(text, record.data(), width);
+            // Written in pieces: a long list is not held twice in memory.
+            if (text.size() >= 1 << 16) {
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
             }
-            out << "\r\n";
         }
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     out.flush();
     return !out.fail();
+}
+
+bool CSV::isKnownLayout(int columns)
+{
+    return columns == 3 || columns == 6 || columns == 11;
+}
+
+void CSV::appendRecord(std::string& text, const std::string_view* values, std::size_t count)
+{
+    for (size_t c = 0; c < count; ++c) {
+        if (c > 0)
+            text += ',';
+        text += '"';
+        std::string_view rest = values[c];
+        for (size_t quote = rest.find('"'); quote != std::string_view::npos; quote = rest.find('"')) {
+            text.append(rest.data(), quote + 1);
+            text += '"';
+            rest.remove_prefix(quote + 1);
+        }
+        text.append(rest.data(), rest.size());
+        text += '"';
+    }
+    text += "\r\n";
 }

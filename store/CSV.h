@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Reads a CSV file into one flat list of values and writes flat lists as fully quoted records.
@@ -38,4 +39,9 @@ public:
     bool write(std::string fileName, std::vector<std::string> cells, int columns);
     /// The same records onto a stream that is already open; false when the stream fails.
     bool write(std::ostream& out, const std::vector<std::string>& cells, int columns);
+
+    /// True for the record widths write knows (3, 6 and 11); any other gives an empty file.
+    static bool isKnownLayout(int columns);
+    /// Appends one record as write writes it: every value quoted, quotes doubled, CR LF at the end.
+    static void appendRecord(std::string& text, const std::string_view* values, std::size_t count);
 };

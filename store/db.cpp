@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include "CSV.h"
 #include "connection.h"
 
 #include <sodium.h>
@@ -9,7 +10,11 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <string_view>
 #include <utility>
 
 SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
@@ -53,6 +58,92 @@ int SQLiteDB::exeOn(store::Connection& connection, const std::string& sql, bool 
     rawResult.clear();
     db = nullptr;
     return resultCode;
+}
+
+namespace {
+
+/// A name beside fileName that no other export is writing: ".NAME.export-XXXXXX.tmp".
+std::filesystem::path exportTempName(const std::filesystem::path& fileName)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::filesystem::path name;
+    std::error_code ignored;
+    do {
+        std::string tag;
+        for (int i = 0; i < 6; ++i)
+            tag += alphabet[random() % (sizeof alphabet - 1)];
+        name = fileName.parent_path() / ("." + fileName.filename().string() + ".export-" + tag + ".tmp");
+    } while (std::filesystem::exists(name, ignored));
+    return name;
+}
+
+}
+
+bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
+{
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode))
+        return false;
+    store::Statement statement(connection, sql);
+    resultCode = statement.code();
+    if (resultCode != 0)
+        return false;
+
+    const std::filesystem::path target(fileName);
+    const std::filesystem::path temp = exportTempName(target);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return false;
+    std::error_code ignored;
+    const auto giveUp = [&] {
+        out.close();
+        std::filesystem::remove(temp, ignored);
+        return false;
+    };
+
+    // Rows are cut into records of columns values as write cuts the flat result: a row of another width
+    // carries over into the next record, and an incomplete last record is left out.
+    const size_t width = CSV::isKnownLayout(columns) ? static_cast<size_t>(columns) : 0;
+    std::vector<std::string> pending;
+    std::vector<std::string_view> record(width);
+    std::string text;
+    while (statement.step()) {
+        const int count = statement.columnCount();
+        if (width == 0)
+            continue;
+        if (pending.empty() && static_cast<size_t>(count) == width) {
+            for (size_t c = 0; c < width; ++c)
+                record[c] = statement.text(static_cast<int>(c));
+            CSV::appendRecord(text, record.data(), width);
+        } else {
+            for (int c = 0; c < count; ++c) {
+                pending.emplace_back(statement.text(c));
+                if (pending.size() == width) {
+                    record.assign(pending.begin(), pending.end());
+                    CSV::appendRecord(text, record.data(), width);
+                    pending.clear();
+                }
+            }
+        }
+        if (text.size() >= 1 << 16) {
+            if (!out.write(text.data(), static_cast<std::streamsize>(text.size())))
+                break; // the disk is full: no use reading on
+            text.clear();
+        }
+    }
+    resultCode = statement.code();
+    if (resultCode != 0)
+        return giveUp();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (out.fail())
+        return giveUp();
+    std::error_code moved;
+    std::filesystem::rename(temp, target, moved);
+    if (moved)
+        return giveUp();
+    return true;
 }
 
 void SQLiteDB::getStaffInfo(std::string id)

@@ -29,6 +29,13 @@ public:
     /// Keeps exe(sql, {"text"}) a bound value: without it a lone literal would convert to refresh.
     int exe(std::string sql, std::initializer_list<const char*> params);
 
+    /// Writes every row of one statement to fileName as records of columns values, the bytes CSV::write
+    /// gives for the statement's whole result, but row by row, so a table of any size needs little memory.
+    /// The file appears whole or not at all: it is written under a hidden name beside fileName and then
+    /// takes its name. False when the store could not be read (resultCode says why; no file is written)
+    /// or the file could not be written (resultCode 0). The result grid is left as it was.
+    bool exportCsv(std::string sql, std::string fileName, int columns);
+
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
     void updateTimeDate(std::string id);

@@ -1,4 +1,5 @@
 #include "CSV.h"
+#include "db.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,109 @@ with open(sys.argv[1]) as f, open(sys.argv[2], 'w', newline='', encoding='utf-8'
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(reader.cells, flat(rows)) << d[0] << " " << d[1] << ": " << show(reader.cells);
         EXPECT_EQ(reader.fileType, 0) << d[0] << " " << d[1];
+    }
+}
+
+/// Files whose names an export writes under before they take their own (none may stay behind).
+std::vector<std::string> hiddenFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().front() == '.')
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+/// A store holding the awkward staff, their open records, and history enough to fill many write pieces.
+class CsvExport : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        for (const auto& row : awkwardStaff) {
+            sql("insert into staff values (?, ?, ?)", row);
+            sql("insert into time_io values (?, ?, '08:00:00', '', '', ?)", {row[0], row[1], row[2]});
+        }
+        sql("with recursive n(i) as (select 0 union all select i + 1 from n where i < 2999)"
+            " insert into logs_time_io select 7 + i % 7, '2026-03-02', '08:00:00', '2026-03-02', '16:00:00',"
+            " 'note \"' || i || '\", row' from n");
+    }
+
+    /// What the console wrote before: the whole result in memory, then CSV::write.
+    static std::string writtenAtOnce(const std::string& statement, int columns)
+    {
+        SQLiteDB db("staff.db");
+        EXPECT_EQ(db.exe(statement), 0) << statement;
+        CSV().write("reference.csv", db.results, columns);
+        return readFile("reference.csv");
+    }
+};
+
+TEST_F(CsvExport, GivesTheBytesOfTheWholeResultWrittenAtOnce)
+{
+    const struct
+    {
+        const char* statement;
+        int columns;
+    } cases[] = {
+        {"select * from staff", 3},
+        {"select * from time_io", 6},
+        {"select * from logs_time_io", 6},
+        {"select * from staff", 6},        // rows carry over into the next record
+        {"select * from time_io", 3},      // a row makes two records
+        {"select * from staff", 11},       // the incomplete last record is left out
+        {"select * from staff", 4},        // an unknown width: an empty file
+        {"select * from holi", 3},         // an empty table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.statement) + ", " + std::to_string(c.columns) + " columns");
+        const std::string expected = writtenAtOnce(c.statement, c.columns);
+        std::ofstream("out.csv") << "old content that is replaced";
+        SQLiteDB db("staff.db");
+        db.results = {"kept"};
+        EXPECT_TRUE(db.exportCsv(c.statement, "out.csv", c.columns));
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_EQ(readFile("out.csv"), expected);
+        EXPECT_EQ(db.results, Cells{"kept"}) << "the result grid is not the export's";
+        EXPECT_EQ(hiddenFiles("."), std::vector<std::string>{});
+    }
+    EXPECT_GT(writtenAtOnce("select * from logs_time_io", 6).size(), 64u * 1024u) << "the history is written in more than one piece";
+}
+
+TEST_F(CsvExport, AStoreThatCannotBeReadWritesNothingAndLeavesTheOldFile)
+{
+    const struct
+    {
+        const char* what;
+        const char* store;
+        const char* statement;
+    } cases[] = {
+        {"no store", "none.db", "select * from staff"},
+        {"a statement the store refuses", "staff.db", "select * from no_such_table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream("out.csv") << "old";
+        SQLiteDB db(c.store);
+        EXPECT_FALSE(db.exportCsv(c.statement, "out.csv", 3));
+        EXPECT_NE(db.resultCode, 0);
+        EXPECT_EQ(readFile("out.csv"), "old");
+        EXPECT_FALSE(std::filesystem::exists("none.db"));
+        EXPECT_EQ(hiddenFiles("."), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CsvExport, AFileThatCannotBeWrittenIsNotAStoreFailure)
+{
+    std::filesystem::create_directory("taken.csv");
+    for (const std::string name : {"taken.csv", "no-folder/out.csv"}) {
+        SCOPED_TRACE(name);
+        SQLiteDB db("staff.db");
+        EXPECT_FALSE(db.exportCsv("select * from staff", name, 3));
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_TRUE(std::filesystem::is_directory("taken.csv"));
+        EXPECT_EQ(hiddenFiles("."), std::vector<std::string>{});
     }
 }
 

@@ -144,6 +144,29 @@ TEST_F(SetupBackupTest, RefusalsNameTheReasonAndCreateNothing)
     EXPECT_EQ(readFile("taken.db"), "precious");
 }
 
+TEST_F(SetupBackupTest, ACopyOfADamagedStoreFailsTheCheckAndGetsNoName)
+{
+    // The copy is page for page, so a damaged history table in the store is a damaged table in the copy.
+    const auto found = sql("select rootpage from sqlite_master where name = 'logs_time_io'", {}, "staff.db");
+    ASSERT_EQ(found.size(), 1u);
+    const long pageSize = std::stol(sql("pragma page_size", {}, "staff.db").front());
+    ASSERT_FALSE(std::filesystem::exists("staff.db-wal"));
+    {
+        std::fstream file("staff.db", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((std::stol(found.front()) - 1) * pageSize);
+        file << std::string(static_cast<size_t>(pageSize), '\xff');
+    }
+
+    const Outcome o = runTool("backup copy.db");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("the copy fails the structural check ("), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("; nothing was created"), std::string::npos) << o.err;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_TRUE(entry.path().filename() == "staff.db" || entry.path().filename() == "staff.db-wal"
+                    || entry.path().filename() == "staff.db-shm")
+            << entry.path() << " was left behind";
+}
+
 TEST_F(SetupBackupTest, TheCopyIsForTheOwnerAndTheGroupToReadOnly)
 {
     const struct { mode_t umask; int mode; } cases[] = {{002, 0640}, {022, 0640}, {000, 0640}, {077, 0600}};

@@ -156,11 +156,13 @@ int backup(const Options& options)
     std::string counts;
     {
         Handle copy(temp.name());
-        const auto verdict = copy.rows("pragma integrity_check");
+        // The copy is a page-for-page image of one moment, so the structural check finds a torn or damaged
+        // copy in time that grows with the file; the full check's index look-ups grow faster (check has it).
+        const auto verdict = copy.rows("pragma quick_check");
         if (copy.code() != SQLITE_OK)
             return fail("cannot read the copy back: " + copy.message() + "; nothing was created");
         if (verdict != std::vector<std::string>{"ok"})
-            return fail("the copy fails the integrity check (" + verdict.front() + "); nothing was created");
+            return fail("the copy fails the structural check (" + verdict.front() + "); nothing was created");
         const auto n = copy.rows("select (select count(*) from staff), (select count(*) from logs_time_io)");
         if (n.size() == 2)
             counts = " (" + n[0] + " employees, " + n[1] + " history rows)";
