@@ -109,6 +109,7 @@ void PrintViewDlg::printViewCloseButtonClick(wxCommandEvent&)
 void PrintViewDlg::printViewButtonClick(wxCommandEvent&)
 {
     printData = std::make_unique<PrintData>("", printViewGrid);
+    printData->period = period;
     printData->printMe();
 }
 

@@ -43,6 +43,7 @@ public:
     wxString regRate;
     wxString otRate;
     wxString otHoli;
+    wxString period; // the report's From and To dates, printed at the top of every page
     std::unique_ptr<PrintData> printData;
 
     enum
