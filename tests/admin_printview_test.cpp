@@ -212,6 +212,34 @@ TEST_F(PrintView, DialogHasItsControlsAndATableOfElevenLabelledColumns)
     EXPECT_EQ(dlg->saveFileDialog, nullptr) << "a file dialog exists only while it asks";
 }
 
+TEST_F(PrintView, ResizingGrowsTheTableAndKeepsTheButtonsBelowIt)
+{
+    EXPECT_TRUE(dlg->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dlg->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_EQ(dlg->GetMinSize(), wxSize(480, 330)) << "never smaller than it starts";
+    fill(twoEmployees);
+    const wxSize start = dlg->GetClientSize();
+    struct Case
+    {
+        const char* what;
+        wxSize size;
+    };
+    const Case cases[] = {{"larger", {900, 640}}, {"back to the start", {480, 330}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->SetSize(c.size);
+        ASSERT_TRUE(waitUntil([&] { return dlg->GetSize() == c.size; }));
+        pumpEvents();
+        const wxSize grow = dlg->GetClientSize() - start;
+        EXPECT_EQ(dlg->printViewGrid->GetRect(), wxRect(12, 22, 447 + grow.x, 229 + grow.y));
+        EXPECT_EQ(dlg->printViewSaveSingleButton->GetPosition(), wxPoint(14, 265 + grow.y));
+        EXPECT_EQ(dlg->printViewSaveMultiButton->GetPosition(), wxPoint(103, 265 + grow.y));
+        EXPECT_EQ(dlg->printViewButton->GetPosition(), wxPoint(193, 265 + grow.y));
+        EXPECT_EQ(dlg->printViewCloseButton->GetPosition(), wxPoint(385 + grow.x, 265 + grow.y));
+    }
+    EXPECT_EQ(gridRows(), twoEmployees);
+}
+
 TEST_F(PrintView, RefreshFillsOneRowPerEmployeeAndKeepsOneEmptyRowWithoutAny)
 {
     fill({});
