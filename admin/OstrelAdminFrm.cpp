@@ -10,6 +10,7 @@
 #include "dialogs/chmhelp.h"
 #include "dialogs/filequestion.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/printheading.h"
 #include "dialogs/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
 #include "store/CSV.h"
@@ -768,5 +769,6 @@ void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
     report.regRate = payRegHourField->GetValue();
     report.otRate = payOTHourField->GetValue();
     report.otHoli = payOTHoliChoice->GetStringSelection();
+    report.period = fromStore(printheading::dateRange(from, to));
     report.ShowModal();
 }

@@ -23,6 +23,7 @@ const int payColumns = 11;
 
 wxBEGIN_EVENT_TABLE(PrintViewDlg, wxDialog)
     EVT_CLOSE(PrintViewDlg::PrintViewDlgClose)
+    EVT_SIZE(PrintViewDlg::PrintViewDlgSize)
     EVT_BUTTON(ID_PRINTVIEWSAVEMULTIBUTTON, PrintViewDlg::printViewSaveMultiButtonClick)
     EVT_BUTTON(ID_PRINTVIEWCLOSEBUTTON, PrintViewDlg::printViewCloseButtonClick)
     EVT_BUTTON(ID_PRINTVIEWSAVESINGLEBUTTON, PrintViewDlg::printViewSaveSingleButtonClick)
@@ -31,7 +32,8 @@ wxEND_EVENT_TABLE()
 
 PrintViewDlg::PrintViewDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                            const wxSize& size, long style)
-    : wxDialog(parent, id, title, position, size, style)
+    // The table of a large payroll needs more room than the starting size gives it.
+    : wxDialog(parent, id, title, position, size, style | wxRESIZE_BORDER | wxMAXIMIZE_BOX)
 {
     CreateGUIControls();
     const wxString labels[payColumns] = {"ID",     "Name",        "Dept",        "Days",        "Hours",    "OT Hrs",
@@ -65,6 +67,26 @@ void PrintViewDlg::CreateGUIControls()
     printViewGrid->SetRowLabelSize(50);
     printViewGrid->SetColLabelSize(25);
     printViewGrid->CreateGrid(1, payColumns, wxGrid::wxGridSelectCells);
+
+    startClient_ = GetClientSize();
+    gridStart_ = printViewGrid->GetRect();
+    const std::vector<wxWindow*> buttons{printViewSaveSingleButton, printViewSaveMultiButton, printViewButton,
+                                         printViewCloseButton};
+    for (wxWindow* button : buttons)
+        buttonStarts_.emplace_back(button, button->GetPosition());
+    SetMinSize(GetSize());
+}
+
+void PrintViewDlg::PrintViewDlgSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (buttonStarts_.empty())
+        return;
+    const wxSize grow = GetClientSize() - startClient_;
+    printViewGrid->SetSize(gridStart_.x, gridStart_.y, gridStart_.width + grow.x, gridStart_.height + grow.y);
+    // The buttons keep to the bottom edge; Close, alone on the right, keeps to the right edge.
+    for (const auto& [button, start] : buttonStarts_)
+        button->Move(start.x + (button == printViewCloseButton ? grow.x : 0), start.y + grow.y);
 }
 
 void PrintViewDlg::refreshPrintList()
@@ -110,6 +132,7 @@ void PrintViewDlg::printViewCloseButtonClick(wxCommandEvent&)
 void PrintViewDlg::printViewButtonClick(wxCommandEvent&)
 {
     printData = std::make_unique<PrintData>("", printViewGrid);
+    printData->period = period;
     printData->printMe();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxButton;
@@ -31,6 +32,7 @@ public:
     void printViewCloseButtonClick(wxCommandEvent& event);
     void printViewSaveSingleButtonClick(wxCommandEvent& event);
     void printViewButtonClick(wxCommandEvent& event);
+    void PrintViewDlgSize(wxSizeEvent& event);
 
     wxFileDialog* saveFileDialog = nullptr; // only while it asks
     wxButton* printViewSaveMultiButton = nullptr;
@@ -43,6 +45,7 @@ public:
     wxString regRate;
     wxString otRate;
     wxString otHoli;
+    wxString period; // the report's From and To dates, printed at the top of every page
     std::unique_ptr<PrintData> printData;
 
     enum
@@ -56,6 +59,11 @@ public:
 
 private:
     void CreateGUIControls();
+
+    // Where the table and buttons stand at the starting size; a larger window grows the table with it.
+    wxSize startClient_;
+    wxRect gridStart_;
+    std::vector<std::pair<wxWindow*, wxPoint>> buttonStarts_;
     /// Shows an error box, caption "Error", over this dialog.
     void showError(const wxString& text);
     /// Asks whether to replace an existing file, caption "WARNING"; true for Yes.

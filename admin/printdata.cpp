@@ -65,6 +65,7 @@ bool PrintData::printMe()
     // A printer set up beforehand (tests print into a file) is kept; otherwise one is made per print.
     if (!printer)
         printer = std::make_unique<HtmlPrinter>(wxGetTranslation("Ostrel Printing"), nullptr);
+    printer->SetHeading("Payroll report", period);
     return printer->PrintText(html);
 }
 

@@ -35,6 +35,8 @@ public:
     wxString regRate;
     wxString otRate;
     wxString otHoli;
+    /// The report's dates, named on every printed page.
+    wxString period;
     /// Set by each writeHTML: true when the file could not be created or written.
     bool writeFailed = false;
 

@@ -1,11 +1,23 @@
 #include "chmhelp.h"
 
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+
+wxPoint centredOver(const wxSize& size, const wxRect& over, const wxRect& screen)
+{
+    wxPoint at(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+    // A window larger than the screen keeps its title bar on the screen.
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    return at;
+}
 
 #ifdef __WXMSW__
 
@@ -224,7 +236,21 @@ bool ChmHelpController::Initialize(const wxString& chmFile)
 
 bool ChmHelpController::DisplayContents()
 {
-    return session_ && session_->viewer.DisplayContents();
+    if (!session_)
+        return false;
+    const bool opening = session_->viewer.GetFrame() == nullptr;
+    if (!session_->viewer.DisplayContents())
+        return false;
+    wxFrame* frame = session_->viewer.GetFrame();
+    // The viewer has no parent, so nothing else puts it over the window that asked for it.
+    if (opening && frame && parent_)
+        frame->SetPosition(centredOver(frame->GetSize(), parent_->GetScreenRect(),
+                                       wxDisplay(parent_).GetClientArea()));
+    if (frame) {
+        frame->Raise();
+        frame->SetFocus();
+    }
+    return true;
 }
 
 wxHtmlHelpController* ChmHelpController::viewer() const

@@ -2,6 +2,7 @@
 
 #include "chmfile.h"
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -37,3 +38,7 @@ private:
     wxWindow* parent_;
     std::shared_ptr<Session> session_;
 };
+
+/// The top-left corner that puts a window of this size in the middle of the rectangle over, moved
+/// as little as needed to stay on the screen.
+wxPoint centredOver(const wxSize& size, const wxRect& over, const wxRect& screen);

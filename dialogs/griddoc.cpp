@@ -18,7 +18,7 @@ std::string buildDocument(const std::vector<std::string>& labels,
                           const std::vector<std::vector<std::string>>& rows)
 {
     std::string html;
-    html += "<html>\n";
+    html += htmltext::documentStart;
     html += "<body>\n";
     html += "<center>\n";
     html += "<table border=\"0\" width=\"100%\">\n";

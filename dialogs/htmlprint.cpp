@@ -1,7 +1,10 @@
 #include "htmlprint.h"
 
+#include "printheading.h"
 #include "store/connection.h"
 
+#include <wx/control.h>
+#include <wx/datetime.h>
 #include <wx/dcgraph.h>
 #include <wx/dcprint.h>
 #include <wx/log.h>
@@ -141,7 +144,8 @@ bool exportToFile(wxPrintout& printout, wxPrintDialogData& data, const wxString&
 
 }
 
-HtmlPrintout::HtmlPrintout(const wxString& html, const wxString& title) : wxPrintout(title), html_(html)
+HtmlPrintout::HtmlPrintout(const wxString& html, const wxString& title, const PageHeading& heading)
+    : wxPrintout(title), html_(html), heading_(heading)
 {
     parser_.SetFS(&fs_);
     parser_.SetStandardFonts(fontPoints);
@@ -171,6 +175,7 @@ void HtmlPrintout::OnPreparePrinting()
     GetPageSizePixels(&pageWidth, &pageHeight);
     marginX_ = wxRound(marginMM * ppiX / 25.4);
     marginY_ = wxRound(marginMM * ppiY / 25.4);
+    headingY_ = wxRound(headingMM * ppiY / 25.4);
     const double dotsPerUnit = ppiX / layoutDPI;
     const int fitWidth = static_cast<int>((pageWidth - 2 * marginX_) / dotsPerUnit);
 
@@ -187,7 +192,7 @@ void HtmlPrintout::OnPreparePrinting()
         cells_->Layout(width);
     }
     scale_ = dotsPerUnit * fitWidth / width;
-    const int pageUnits = static_cast<int>((pageHeight - 2 * marginY_) / scale_);
+    const int pageUnits = static_cast<int>((pageHeight - 2 * marginY_ - 2 * headingY_) / scale_);
 
     renderer_.SetDC(&target);
     renderer_.SetSize(width, pageUnits);
@@ -232,15 +237,41 @@ bool HtmlPrintout::OnPrintPage(int page)
 
     renderer_.SetDC(&target);
     // wx also draws the cell that starts right at the page end; stopping one unit short keeps its edge off.
-    renderer_.Render(wxRound(marginX_ / scale_), wxRound(marginY_ / scale_), breaks_[page - 1], breaks_[page] - 1);
+    renderer_.Render(wxRound(marginX_ / scale_), wxRound((marginY_ + headingY_) / scale_), breaks_[page - 1],
+                     breaks_[page] - 1);
+    drawHeading(target, toDC, page);
     return true;
+}
+
+void HtmlPrintout::drawHeading(wxDC& dc, double toDC, int page) const
+{
+    int ppiX, ppiY;
+    GetPPIPrinter(&ppiX, &ppiY);
+    int pageWidth, pageHeight;
+    GetPageSizePixels(&pageWidth, &pageHeight);
+    dc.SetUserScale(toDC, toDC);
+    // A size in printer dots, so the lines look the same whatever the document's scale.
+    dc.SetFont(wxFontInfo(wxSize(0, wxRound(headingPoints * ppiY / 72.0))).Family(wxFONTFAMILY_SWISS));
+    dc.SetTextForeground(*wxBLACK);
+    const int width = pageWidth - 2 * marginX_;
+
+    const wxString header = wxString::FromUTF8(
+        printheading::header(heading_.title.utf8_string(), heading_.period.utf8_string()));
+    if (!header.empty())
+        dc.DrawText(wxControl::Ellipsize(header, dc, wxELLIPSIZE_END, width), marginX_, marginY_);
+
+    const int pages = static_cast<int>(breaks_.size()) - 1;
+    const wxString footer
+        = wxString::FromUTF8(printheading::footer(heading_.printedDate.utf8_string(), page, pages));
+    const wxSize extent = dc.GetTextExtent(footer);
+    dc.DrawText(footer, pageWidth - marginX_ - extent.x, pageHeight - marginY_ - extent.y);
 }
 
 HtmlPrinter::HtmlPrinter(const wxString& name, wxWindow* parentWindow) : name_(name), parent_(parentWindow) {}
 
 bool HtmlPrinter::PrintText(const wxString& htmltext)
 {
-    HtmlPrintout printout(htmltext, name_);
+    HtmlPrintout printout(htmltext, name_, {title_, period_, wxDateTime::Today().FormatISODate()});
     wxPrintDialogData data(printData_);
 
 #ifdef __WXGTK__

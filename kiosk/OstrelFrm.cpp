@@ -7,6 +7,7 @@
 #include "fitlabels.h"
 #include "gridhtml.h"
 #include "kioskabout.h"
+#include "printheading.h"
 #include "storetext.h"
 #include "sysPolicyDlg.h"
 
@@ -604,6 +605,7 @@ void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
         cellsPerRow = 7;
     }
 
+    logsListed = logsSearchText();
     const int rows = static_cast<int>(db.results.size() / cellsPerRow);
     if (rows == 0) {
         wxLogMessage("No Logs Found.");
@@ -654,7 +656,17 @@ void OstrelFrm::logsPrintButtonClick(wxCommandEvent&)
     // One printer for the window keeps the printer and settings chosen in the dialog for the next print.
     if (!logsPrinter)
         logsPrinter = std::make_unique<HtmlPrinter>("Ostrel", this);
+    // The list may be printed before any View: then the controls are all there is to name it by.
+    logsPrinter->SetHeading("Logs", logsListed.empty() ? logsSearchText() : logsListed);
     logsPrinter->PrintText(html);
+}
+
+wxString OstrelFrm::logsSearchText() const
+{
+    return fromStore(printheading::logsSearch(
+        toStore(logsSearchByChoice->GetStringSelection()), toStore(logsIDField->GetValue()),
+        toStore(logsDateRadioBox->GetStringSelection()), toStore(logsFromDate->GetValue().Format("%Y-%m-%d")),
+        toStore(logsToDate->GetValue().Format("%Y-%m-%d"))));
 }
 
 void OstrelFrm::logsClearButtonClick(wxCommandEvent&)
@@ -666,6 +678,7 @@ void OstrelFrm::clearLogsPage()
 {
     resetLogsGrid();
     logsIDField->Clear();
+    logsListed.clear();
 
     logsGrid->AutoSizeColumns(true);
     const wxSize best = logsGrid->GetBestSize();

@@ -118,6 +118,7 @@ public:
     std::unique_ptr<wxTimer> idleTimer;
     int logsRowCount = 0;
     std::unique_ptr<HtmlPrinter> logsPrinter;
+    wxString logsListed; // the search whose rows the list shows, printed above them; empty when none
     std::unique_ptr<ChmHelpController> help;
     wxString helpPath;
     wxWindow* helpFrame = nullptr; // the viewer whose closing hands the keys back; compared, never used
@@ -193,6 +194,8 @@ private:
     void focusIdField();
     /// Empties the Logs page's list and ID field, as its Clear does.
     void clearLogsPage();
+    /// The search the Logs page's controls describe now, as the printed list names it.
+    wxString logsSearchText() const;
     /// A key or click anywhere in the kiosk, or a dialog closed: the idle wait starts again.
     void noteActivity();
     /// Asks for the administrator password; true only when the typed text is accepted.

@@ -24,7 +24,8 @@ std::string statement(const std::vector<std::string>& row, const std::string& re
     const std::string gap = "<TR><TD HEIGHT=17 ALIGN=RIGHT><BR></TD><TD ALIGN=LEFT><BR></TD></TR>";
 
     std::string html;
-    html += "<html>\n<body>\n<table border=\"0\" width=\"100%\">\n<TR>\n";
+    html += htmltext::documentStart;
+    html += "<body>\n<table border=\"0\" width=\"100%\">\n<TR>\n";
     html += "<TD WIDTH=156 HEIGHT=20 ALIGN=RIGHT><B><FONT FACE=Times New Roman SIZE=3>Employee ID:</FONT></B></TD><TD>"
             + cell(0) + "</TD>\n";
     html += "<TD WIDTH=132 ALIGN=RIGHT><B><FONT FACE=Times New Roman SIZE=3>Employee Name:</FONT></B></TD><TD>"

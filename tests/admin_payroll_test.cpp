@@ -19,7 +19,7 @@ struct Report
 {
     Rows table;
     std::vector<std::string> payRows;
-    std::string regRate, otRate, otHoli;
+    std::string regRate, otRate, otHoli, period;
 };
 
 /// The report dialog answered with Close, after noting what it shows and checking how it was made.
@@ -44,6 +44,7 @@ protected:
         seen_->regRate = text(dlg->regRate);
         seen_->otRate = text(dlg->otRate);
         seen_->otHoli = text(dlg->otHoli);
+        seen_->period = text(dlg->period);
         return wxID_CANCEL;
     }
 
@@ -220,6 +221,7 @@ TEST_F(PayrollPage, GenerateReportPaysTheChosenPopulationWithTheChosenSettings)
         EXPECT_EQ(seen.regRate, "10");
         EXPECT_EQ(seen.otRate, "15");
         EXPECT_EQ(seen.otHoli, c.otHoli);
+        EXPECT_EQ(seen.period, "2024-03-01 to 2024-03-31");
     }
 }
 

@@ -212,6 +212,34 @@ TEST_F(PrintView, DialogHasItsControlsAndATableOfElevenLabelledColumns)
     EXPECT_EQ(dlg->saveFileDialog, nullptr) << "a file dialog exists only while it asks";
 }
 
+TEST_F(PrintView, ResizingGrowsTheTableAndKeepsTheButtonsBelowIt)
+{
+    EXPECT_TRUE(dlg->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dlg->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_EQ(dlg->GetMinSize(), wxSize(480, 330)) << "never smaller than it starts";
+    fill(twoEmployees);
+    const wxSize start = dlg->GetClientSize();
+    struct Case
+    {
+        const char* what;
+        wxSize size;
+    };
+    const Case cases[] = {{"larger", {900, 640}}, {"back to the start", {480, 330}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->SetSize(c.size);
+        ASSERT_TRUE(waitUntil([&] { return dlg->GetSize() == c.size; }));
+        pumpEvents();
+        const wxSize grow = dlg->GetClientSize() - start;
+        EXPECT_EQ(dlg->printViewGrid->GetRect(), wxRect(12, 22, 447 + grow.x, 229 + grow.y));
+        EXPECT_EQ(dlg->printViewSaveSingleButton->GetPosition(), wxPoint(14, 265 + grow.y));
+        EXPECT_EQ(dlg->printViewSaveMultiButton->GetPosition(), wxPoint(103, 265 + grow.y));
+        EXPECT_EQ(dlg->printViewButton->GetPosition(), wxPoint(193, 265 + grow.y));
+        EXPECT_EQ(dlg->printViewCloseButton->GetPosition(), wxPoint(385 + grow.x, 265 + grow.y));
+    }
+    EXPECT_EQ(gridRows(), twoEmployees);
+}
+
 TEST_F(PrintView, RefreshFillsOneRowPerEmployeeAndKeepsOneEmptyRowWithoutAny)
 {
     fill({});
@@ -236,6 +264,9 @@ TEST_F(PrintView, PayStatementOfARowIsTheWholeDocumentWithTextsEscaped)
     EXPECT_TRUE(data.buildHTML(0));
     const std::string expected =
         "<html>\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\">\n"
+        "</head>\n"
         "<body>\n"
         "<table border=\"0\" width=\"100%\">\n"
         "<TR>\n"
@@ -272,7 +303,7 @@ TEST_F(PrintView, TableDocumentHasTheLabelsAndEveryRowShadedAndEscaped)
           {"9", "B&C", "Sales", "2", "16", "1", "0", "15", "160", "0", "175"}});
     PrintData data("", dlg->printViewGrid);
     EXPECT_TRUE(data.buildHTML());
-    std::string expected = "<html>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n<tr bgcolor=\"#C0C0C0\">\n";
+    std::string expected = "<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n<tr bgcolor=\"#C0C0C0\">\n";
     for (const char* label : {"ID", "Name", "Dept", "Days", "Hours", "OT Hrs", "Holiday Hrs", "OT Pay", "Regular Pay",
                               "Holiday Pay", "Total Pay"})
         expected += std::string("<th align=\"center\" valign=\"bottom\">") + label + "</th>\n";
@@ -484,9 +515,11 @@ TEST_F(PrintView, SavesIntoAFolderThatCannotBeWrittenSayWhichFile)
 TEST_F(PrintView, PrintShowsThePrintDialogAndCancelPrintsNothing)
 {
     fill(twoEmployees);
+    dlg->period = "2026-12-01 to 2026-12-31";
     LogCapture log;
     wxTEST_DIALOG(click(dlg->printViewButton), ExpectPrintDialogCancelled());
     ASSERT_TRUE(dlg->printData);
+    EXPECT_EQ(dlg->printData->period, dlg->period);
     ASSERT_TRUE(dlg->printData->printer);
     EXPECT_EQ(text(dlg->printData->printer->GetName()), "Ostrel Printing");
     EXPECT_EQ(dlg->printData->printer->GetParentWindow(), nullptr);
@@ -494,10 +527,11 @@ TEST_F(PrintView, PrintShowsThePrintDialogAndCancelPrintsNothing)
     EXPECT_EQ(gridRows(), twoEmployees);
 }
 
-TEST_F(PrintView, PrintedReportShowsEveryLabelAndFigure)
+TEST_F(PrintView, PrintedReportShowsEveryLabelAndFigureUnderItsTitleAndPeriod)
 {
     fill(twoEmployees);
     PrintData data("", dlg->printViewGrid);
+    data.period = "2026-12-01 to 2026-12-31";
     data.printer = std::make_unique<HtmlPrinter>("Ostrel Printing", nullptr);
     data.printer->SetPromptMode(HtmlPrinter::Prompt_Never);
     data.printer->GetPrintData()->SetPrintMode(wxPRINT_MODE_FILE);
@@ -510,7 +544,9 @@ TEST_F(PrintView, PrintedReportShowsEveryLabelAndFigure)
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
         printed.append(buffer, n);
     pclose(pipe);
-    for (const char* word : {"Holiday", "Total", "Ann", "<Lee>", "Bob", "Cruz", "R&D", "496.88", "100.00"})
+    const std::string footer = "Printed " + text(wxDateTime::Today().FormatISODate()) + ", page 1 of 1";
+    for (const std::string word : {"Holiday", "Total", "Ann", "<Lee>", "Bob", "Cruz", "R&D", "496.88", "100.00",
+                                   "Payroll report, 2026-12-01 to 2026-12-31", footer.c_str()})
         EXPECT_NE(printed.find(word), std::string::npos) << word << " in:\n" << printed;
 }
 

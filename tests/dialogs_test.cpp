@@ -509,7 +509,7 @@ TEST(GridDocument, TakesTheGridsLabelsAndCells)
     grid->SetCellValue(1, 1, "last");
 
     EXPECT_EQ(gridDocument(*grid).utf8_string(),
-              "<html>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n"
+              "<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n"
               "<tr bgcolor=\"#C0C0C0\">\n"
               "<th align=\"center\" valign=\"bottom\">Name</th>\n"
               "<th align=\"center\" valign=\"bottom\">Prénom &lt;1&gt;</th>\n"

@@ -145,4 +145,43 @@ TEST_F(HelpViewerTest, ShowingAgainReusesTheOpenViewer)
     EXPECT_EQ(help.viewer()->GetFrame(), first);
 }
 
+TEST_F(HelpViewerTest, OpensCentredOverTheWindowThatAskedAndTakesTheFocus)
+{
+    wxFrame* kiosk = new wxFrame(nullptr, wxID_ANY, "Ostrel", wxPoint(300, 200), wxSize(600, 480));
+    kiosk->Show();
+    pumpEvents();
+    ChmHelpController help(kiosk);
+    ASSERT_TRUE(help.Initialize(helpPath()));
+    ASSERT_TRUE(help.DisplayContents());
+    wxFrame* viewer = help.viewer()->GetFrame();
+    ASSERT_NE(viewer, nullptr);
+    pumpEvents();
+    const wxRect over = kiosk->GetScreenRect();
+    const wxRect shown = viewer->GetScreenRect();
+    const wxPoint middle(over.x + over.width / 2, over.y + over.height / 2);
+    EXPECT_NEAR(shown.x + shown.width / 2, middle.x, 2) << "not in the screen's corner";
+    EXPECT_NEAR(shown.y + shown.height / 2, middle.y, 2);
+    EXPECT_TRUE(waitUntil([&] { return wxGetActiveWindow() == viewer || viewer->IsActive(); }));
+}
+
+TEST(CentredOver, StaysOnTheScreen)
+{
+    const wxRect screen(0, 0, 1024, 768);
+    struct Case
+    {
+        const char* what;
+        wxSize size;
+        wxRect over;
+        wxPoint at;
+    };
+    const Case cases[] = {
+        {"smaller, in the middle", {200, 100}, {100, 100, 600, 400}, {300, 250}},
+        {"larger than the window", {800, 600}, {100, 100, 600, 400}, {0, 0}},
+        {"would run off the right and bottom", {400, 300}, {800, 600, 224, 168}, {624, 468}},
+        {"larger than the screen", {1200, 900}, {0, 0, 1024, 768}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centredOver(c.size, c.over, screen), c.at) << c.what;
+}
+
 }

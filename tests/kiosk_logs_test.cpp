@@ -349,7 +349,7 @@ TEST_F(LogsPage, GridDocumentIsShadedEscapedAndFilled)
     wxString html = "left over";
     EXPECT_TRUE(frame->BuildHTML(html, grid));
     EXPECT_EQ(text(html),
-              "<html>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n"
+              "<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n<center>\n<table border=\"0\" width=\"100%\">\n"
               "<tr bgcolor=\"#C0C0C0\">\n"
               "<th align=\"center\" valign=\"bottom\">ID</th>\n"
               "<th align=\"center\" valign=\"bottom\">&nbsp</th>\n"

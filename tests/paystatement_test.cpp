@@ -17,6 +17,9 @@ TEST(PayStatement, OneRowWholeWithEveryTextEscaped)
                                           "9.50", "60.00",              "360.00", "142.50", "562.50"};
     const std::string expected =
         "<html>\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\">\n"
+        "</head>\n"
         "<body>\n"
         "<table border=\"0\" width=\"100%\">\n"
         "<TR>\n"

@@ -202,11 +202,60 @@ int darkestIn(const Picture& pic, const Word& w)
     return darkest;
 }
 
-/// Checks a printed grid document against its labels and rows: one printed line per row, every
-/// heading and cell in order, whole rows on pages in order, dark text on its own row's shading
-/// (grey header, every other row shaded from the first), white paper elsewhere, all within the margins.
-void expectPrintedGrid(const PrintedFile& pdf, const std::vector<std::string>& labels, const Rows& rows)
+/// Checks the header and footer of every page: the header's words on the first line (or, cut, its start), today's date and
+/// "page N of M" on the last, both within the margins and apart from the document. The document's lines
+/// are left in body.
+void expectHeadings(const PrintedFile& pdf, const std::string& header, bool cut, std::vector<Line>& body)
 {
+    const double margin = HtmlPrintout::marginMM * 72 / 25.4;
+    const double band = HtmlPrintout::headingMM * 72 / 25.4;
+    const std::string today = text(wxDateTime::Today().FormatISODate());
+    const size_t pages = pdf.pages.size();
+    for (size_t p = 0; p < pages; ++p) {
+        SCOPED_TRACE("headings of page " + std::to_string(p + 1));
+        std::vector<const Line*> lines;
+        for (const Line& line : pdf.lines)
+            if (line.page == static_cast<int>(p))
+                lines.push_back(&line);
+        ASSERT_GE(lines.size(), 3u);
+        const Line& top = *lines.front();
+        const Line& bottom = *lines.back();
+        if (cut) {
+            const std::vector<std::string> words = top.texts();
+            ASSERT_EQ(words.size(), 2u);
+            EXPECT_EQ(words[0] + " " + words[1].substr(0, header.size() - words[0].size() - 1), header);
+            EXPECT_EQ(words[1].substr(words[1].size() - 3), "...") << "a cut header ends in an ellipsis";
+        } else {
+            EXPECT_EQ(top.texts(), splitWords(header));
+        }
+        EXPECT_EQ(bottom.texts(), splitWords("Printed " + today + ", page " + std::to_string(p + 1) + " of "
+                                             + std::to_string(pages)));
+        const auto [pageWidth, pageHeight] = pdf.pages[p];
+        for (const Line* line : {&top, &bottom}) {
+            EXPECT_GE(line->left, margin - 1);
+            EXPECT_LE(line->right, pageWidth - margin + 1);
+        }
+        EXPECT_GE(top.top, margin - 1);
+        EXPECT_LE(top.bottom, margin + band);
+        EXPECT_LE(bottom.bottom, pageHeight - margin + 1);
+        EXPECT_GE(bottom.top, pageHeight - margin - band);
+        EXPECT_LT(top.bottom, lines[1]->top) << "the header runs into the document";
+        EXPECT_GT(bottom.top, lines[lines.size() - 2]->bottom) << "the footer runs into the document";
+        for (size_t i = 1; i + 1 < lines.size(); ++i)
+            body.push_back(*lines[i]);
+    }
+}
+
+/// Checks a printed grid document against its heading, labels and rows: the header and footer on
+/// every page, one printed line per row, every heading and cell in order, whole rows on pages in order,
+/// dark text on its own row's shading (grey header, every other row shaded from the first), white paper
+/// elsewhere, all within the margins.
+void expectPrintedGrid(const PrintedFile& pdf, const std::string& header, const std::vector<std::string>& labels,
+                       const Rows& rows, bool cut = false)
+{
+    std::vector<Line> body;
+    expectHeadings(pdf, header, cut, body);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const auto lineWords = [](const std::vector<std::string>& cells) {
         std::string joined;
         for (const auto& cell : cells)
@@ -217,21 +266,24 @@ void expectPrintedGrid(const PrintedFile& pdf, const std::vector<std::string>& l
     for (const auto& row : rows)
         expected.push_back(lineWords(row));
     std::vector<std::vector<std::string>> printed;
-    for (const Line& line : pdf.lines)
+    for (const Line& line : body)
         printed.push_back(line.texts());
     ASSERT_EQ(printed, expected);
 
     const double margin = HtmlPrintout::marginMM * 72 / 25.4;
     std::vector<double> lastBottom(pdf.pages.size(), 0);
-    for (size_t i = 0; i < pdf.lines.size(); ++i) {
-        const Line& line = pdf.lines[i];
+    std::vector<double> footerTop(pdf.pages.size(), 0);
+    for (const Line& line : pdf.lines)
+        footerTop[line.page] = line.top;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const Line& line = body[i];
         SCOPED_TRACE("printed line " + std::to_string(i) + " on page " + std::to_string(line.page + 1));
         const auto [pageWidth, pageHeight] = pdf.pages[line.page];
         EXPECT_GE(line.left, margin - 1);
         EXPECT_LE(line.right, pageWidth - margin + 1);
         EXPECT_LE(line.bottom, pageHeight - margin + 1);
         if (i > 0) {
-            EXPECT_GE(line.page, pdf.lines[i - 1].page);
+            EXPECT_GE(line.page, body[i - 1].page);
         }
         lastBottom[line.page] = line.bottom;
 
@@ -261,7 +313,7 @@ void expectPrintedGrid(const PrintedFile& pdf, const std::vector<std::string>& l
                 stripeTop = y;
             if (!striped && stripeTop >= 0) {
                 const double top = stripeTop / pic.dotsPerPoint, bottom = y / pic.dotsPerPoint;
-                EXPECT_TRUE(std::any_of(pdf.lines.begin(), pdf.lines.end(), [&](const Line& line) {
+                EXPECT_TRUE(std::any_of(body.begin(), body.end(), [&](const Line& line) {
                     const double middle = (line.top + line.bottom) / 2;
                     return line.page == static_cast<int>(p) && middle >= top && middle <= bottom;
                 })) << "grey from " << top << " to " << bottom << " pt holds no printed line";
@@ -275,10 +327,11 @@ void expectPrintedGrid(const PrintedFile& pdf, const std::vector<std::string>& l
         EXPECT_EQ(backgroundOf(pdf.pictures[p], 0, lastBottom[p] + 8, pageWidth, pageHeight), 0xFF);
         const Picture& pic = pdf.pictures[p];
         int darkest = 255;
-        for (int y = static_cast<int>((lastBottom[p] + 8) * pic.dotsPerPoint); y < pic.height; ++y)
+        const int footer = static_cast<int>((footerTop[p] - 2) * pic.dotsPerPoint);
+        for (int y = static_cast<int>((lastBottom[p] + 8) * pic.dotsPerPoint); y < footer; ++y)
             for (int x = 0; x < pic.width; ++x)
                 darkest = std::min<int>(darkest, pic.at(x, y));
-        EXPECT_EQ(darkest, 0xFF) << "something is printed below the last row";
+        EXPECT_EQ(darkest, 0xFF) << "something is printed between the last row and the footer";
     }
 }
 
@@ -323,11 +376,17 @@ TEST_F(Printing, ListsPrintEveryHeadingAndCellOnWholeShadedRowsInOrder)
         const char* what;
         Rows rows;
         size_t minPages;
+        std::string title, period, header;
+        bool cut = false;
     };
+    const std::string longPeriod(300, 'x');
     const Case cases[] = {
-        {"sixty rows, some cells empty or with markup characters", sixtyRows(false), 2},
-        {"sixty rows too wide for the page", sixtyRows(true), 2},
-        {"one row", {sixtyRows(false)[0]}, 1},
+        {"sixty rows, some cells empty or with markup characters", sixtyRows(false), 2, "Payroll report",
+         "2026-12-01 to 2026-12-31", "Payroll report, 2026-12-01 to 2026-12-31"},
+        {"sixty rows too wide for the page", sixtyRows(true), 2, "Logs", "Dept K\xc3\xbc" "che & <Bar>, Date Out "
+         "2024-03-01 to 2024-03-31", "Logs, Dept K\xc3\xbc" "che & <Bar>, Date Out 2024-03-01 to 2024-03-31"},
+        {"one row, a period too long for the page cut short", {sixtyRows(false)[0]}, 1, "Logs", longPeriod,
+         "Logs, " + longPeriod.substr(0, 10), true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -335,13 +394,14 @@ TEST_F(Printing, ListsPrintEveryHeadingAndCellOnWholeShadedRowsInOrder)
         const std::string path = pdfPath("list" + std::to_string(++n) + ".pdf");
         HtmlPrinter printer("Ostrel Printing");
         printToFile(printer, path);
+        printer.SetHeading(wxString::FromUTF8(c.title), wxString::FromUTF8(c.period));
         LogCapture log;
         ASSERT_TRUE(printer.PrintText(wxString::FromUTF8(griddoc::buildDocument(kioskLabels, c.rows))));
         EXPECT_TRUE(log.texts(wxLOG_Error).empty());
 
         const PrintedFile pdf(path);
         EXPECT_GE(pdf.pages.size(), c.minPages);
-        expectPrintedGrid(pdf, kioskLabels, c.rows);
+        expectPrintedGrid(pdf, c.header, kioskLabels, c.rows, c.cut);
     }
 }
 
@@ -464,10 +524,11 @@ TEST_F(LogsPrint, PrintPutsEveryListedRowOnPaper)
     {
         const char* what;
         wxString searchBy, id;
+        std::string header;
     };
     const Case cases[] = {
-        {"an ID's punches", "ID", "E1"},
-        {"a department's open records", "Kitchen", ""},
+        {"an ID's punches", "ID", "E1", "Logs, ID E1, Date In 2024-01-01 to 2024-02-29"},
+        {"a department's open records", "Kitchen", "", "Logs, Dept Kitchen, Date In 2024-01-01 to 2024-02-29"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -481,6 +542,9 @@ TEST_F(LogsPrint, PrintPutsEveryListedRowOnPaper)
         for (int r = 0; r < 60; ++r)
             for (int col = 0; col < frame->logsGrid->GetNumberCols(); ++col)
                 rows[r].push_back(text(frame->logsGrid->GetCellValue(r, col)));
+        // The header names the search that made the list, not the controls changed after it.
+        frame->logsFromDate->SetValue(wxDateTime(1, wxDateTime::Jun, 2023));
+        frame->logsDateRadioBox->SetSelection(1);
 
         // The window's printer as a person's earlier choice of "Print to File" in the dialog leaves it.
         const std::string path = (dir_.path() / ("logs" + std::to_string(++n) + ".pdf")).string();
@@ -492,7 +556,7 @@ TEST_F(LogsPrint, PrintPutsEveryListedRowOnPaper)
 
         const PrintedFile pdf(path);
         EXPECT_GE(pdf.pages.size(), 2u);
-        expectPrintedGrid(pdf, labels, rows);
+        expectPrintedGrid(pdf, c.header, labels, rows);
     }
 }
 
