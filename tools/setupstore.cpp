@@ -158,6 +158,8 @@ int backup(const Options& options)
         Handle copy(temp.name());
         // The copy is a page-for-page image of one moment, so the structural check finds a torn or damaged
         // copy in time that grows with the file; the full check's index look-ups grow faster (check has it).
+        // Read through a memory map: the copy is this run's own file, which nobody else writes or shortens.
+        copy.rows("pragma mmap_size = 4294967296");
         const auto verdict = copy.rows("pragma quick_check");
         if (copy.code() != SQLITE_OK)
             return fail("cannot read the copy back: " + copy.message() + "; nothing was created");
