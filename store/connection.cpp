@@ -67,6 +67,16 @@ void leaveGate()
     g.changed.notify_all();
 }
 
+/// The engine's own busy timeout tries again ever more seldom, up to every 100 ms, and so misses the short
+/// pause a long import leaves between its pieces; this one tries every few milliseconds until the timeout.
+int retryLocked(void*, int tries)
+{
+    if (tries * lockRetryMs >= busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(lockRetryMs);
+    return 1;
+}
+
 /// Zero when this user may write the file or it is not there; otherwise the reason as an errno value.
 int writeRefusal(const std::string& name)
 {
@@ -110,7 +120,7 @@ Connection::Connection(const std::string& fileName, Open mode)
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Open::create ? SQLITE_OPEN_CREATE : 0);
     openCode_ = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
     if (openCode_ == SQLITE_OK)
-        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        sqlite3_busy_handler(db_, retryLocked, nullptr);
 }
 
 Connection::~Connection()

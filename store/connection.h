@@ -18,6 +18,11 @@ constexpr int busyTimeoutMs = 5000;
 /// a waiting punch in.
 constexpr std::chrono::milliseconds writePiece{250};
 
+/// How long a long run of writes pauses between pieces, and how often a statement that meets a lock tries
+/// again: the waiter must come round inside the pause, or the run takes the lock back before it.
+constexpr std::chrono::milliseconds piecePause{20};
+constexpr int lockRetryMs = 5;
+
 /// One connection to an existing store file, open for the life of the object and used on the thread that
 /// made it. It never creates a file: a store that is not there cannot be opened. Nor does it open a store
 /// (or its WAL or shared-memory file) that this user cannot write: the engine would make read-only

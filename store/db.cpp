@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -491,6 +492,8 @@ void SQLiteDB::eachInPieces(size_t count, const std::function<std::string(size_t
         }
         refused.insert(refused.end(), refusedHere.begin(), refusedHere.end());
         next = end;
+        if (next < count)
+            std::this_thread::sleep_for(store::piecePause); // a waiting punch takes the lock now
     }
 }
 
