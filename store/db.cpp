@@ -266,6 +266,11 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
 
 bool SQLiteDB::isAdminPWValid(std::string typed)
 {
+    // Earlier versions could store the hash of an empty password: Enter on an empty prompt must open nothing.
+    if (typed.empty()) {
+        results.clear();
+        return false;
+    }
     exe("select * from config where key = 'adminpw'");
     if (results.size() < 3)
         return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -804,6 +805,17 @@ TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
     EXPECT_EQ(db.resultCode, 0);
     EXPECT_TRUE(db.isAdminPWValid(" "));
     EXPECT_FALSE(db.isAdminPWValid(""));
+}
+
+// What earlier versions stored for two empty fields in Set Admin Password: the empty entry opens nothing.
+TEST_F(SettingsTest, AnEmptyPasswordStoredEarlierOpensNothing)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(sodium_init() < 0, false);
+    ASSERT_EQ(crypto_pwhash_str(hash, "", 0, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+    sql("update config set value = ? where key = 'adminpw'", {hash});
+    EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid(""));
+    EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid(" "));
 }
 
 TEST_F(SettingsTest, NoUsablePasswordRowAcceptsNothing)
