@@ -16,7 +16,7 @@ std::string employeeId(int n)
     return std::to_string(10000 + n);
 }
 
-void makeStore(const std::string& file, int employees, int historyRows)
+void makeStore(const std::string& file, int employees, const std::function<void(store::Connection&)>& addRows)
 {
     std::string error;
     if (store::createSchema(file, error) != 0) {
@@ -30,18 +30,25 @@ void makeStore(const std::string& file, int employees, int historyRows)
               {employeeId(e), "Employee " + std::to_string(e), "Dept " + std::to_string(e % 10)});
         c.run("insert into time_io values (?, '', '', '', '', '')", {employeeId(e)});
     }
-    for (int r = 0; r < historyRows / 2; ++r) {
-        const std::string id = employeeId(r % employees);
-        const int day = r / employees;
-        char date[16];
-        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (day / 28) % 12, 1 + day % 28);
-        c.run("insert into logs_time_io values (?, ?, '08:00:00', '', '', '')", {id, date});
-        c.run("insert into logs_time_io values (?, ?, '08:00:00', ?, '16:30:00', '')", {id, date, date});
-    }
+    addRows(c);
     if (t.commit() != 0) {
         std::fprintf(stderr, "cannot fill %s\n", file.c_str());
         std::exit(1);
     }
+}
+
+void makeStore(const std::string& file, int employees, int historyRows)
+{
+    makeStore(file, employees, [&](store::Connection& c) {
+        for (int r = 0; r < historyRows / 2; ++r) {
+            const std::string id = employeeId(r % employees);
+            const int day = r / employees;
+            char date[16];
+            std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (day / 28) % 12, 1 + day % 28);
+            c.run("insert into logs_time_io values (?, ?, '08:00:00', '', '', '')", {id, date});
+            c.run("insert into logs_time_io values (?, ?, '08:00:00', ?, '16:30:00', '')", {id, date, date});
+        }
+    });
 }
 
 std::string scratchFolder(const std::string& name)

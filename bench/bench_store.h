@@ -1,9 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
+namespace store {
+class Connection;
+}
+
 namespace bench {
+
+/// A new store with this many employees with Empty open records, then whatever addRows writes, all in
+/// one transaction. Exits with a message when the file cannot be made.
+void makeStore(const std::string& file, int employees, const std::function<void(store::Connection&)>& addRows);
 
 /// The kiosk store of a busy workplace: this many employees with Empty open records, and history rows
 /// (a sign-in row and a complete row per shift, one shift a day per employee going back in time).

@@ -11,7 +11,6 @@
 #include "CSV.h"
 #include "connection.h"
 #include "db.h"
-#include "schema.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,33 +85,19 @@ std::vector<std::string> workDays(int years)
 /// The kiosk's rows in the kiosk's order: each day every employee signs in, later signs out.
 void buildStore(const std::string& file, int employees, const std::vector<std::string>& days)
 {
-    std::string error;
-    if (store::createSchema(file, error) != 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", file.c_str(), error.c_str());
-        std::exit(1);
-    }
-    store::Connection c(file);
-    store::Transaction t(c);
-    for (int e = 0; e < employees; ++e) {
-        c.run("insert into staff values (?, ?, ?)",
-              {bench::employeeId(e), "Employee " + std::to_string(e), "Dept " + std::to_string(e % 10)});
-        c.run("insert into time_io values (?, '', '', '', '', '')", {bench::employeeId(e)});
-    }
-    for (const std::string& d : days) {
-        for (int e = 0; e < employees; ++e) {
-            char in[32];
-            std::snprintf(in, sizeof in, "08:%02d:%02d", e / 60 % 60, e % 60);
-            const std::string id = bench::employeeId(e);
-            c.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, d, in});
-            c.run("insert into logs_time_io values (?, ?, ?, ?, '16:30:00', '')", {id, d, in, d});
+    bench::makeStore(file, employees, [&](store::Connection& c) {
+        for (const std::string& d : days) {
+            for (int e = 0; e < employees; ++e) {
+                char in[32];
+                std::snprintf(in, sizeof in, "08:%02d:%02d", e / 60 % 60, e % 60);
+                const std::string id = bench::employeeId(e);
+                c.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, d, in});
+                c.run("insert into logs_time_io values (?, ?, ?, ?, '16:30:00', '')", {id, d, in, d});
+            }
         }
-    }
-    c.run("update time_io set date_in = ?, time_in = '08:00:00', date_out = ?, time_out = '16:30:00'",
-          {days.back(), days.back()});
-    if (t.commit() != 0) {
-        std::fprintf(stderr, "cannot fill %s\n", file.c_str());
-        std::exit(1);
-    }
+        c.run("update time_io set date_in = ?, time_in = '08:00:00', date_out = ?, time_out = '16:30:00'",
+              {days.back(), days.back()});
+    });
 }
 
 struct Run

@@ -199,6 +199,27 @@ const LocalTime::Offsets& LocalTime::offsets(long long day)
     return days_.emplace(day, o).first->second;
 }
 
+namespace {
+
+/// The two instants a wall-clock face (read as UTC) can mean near a change from offset before to offset
+/// after, and whether the clock really showed that face at each.
+struct Candidates
+{
+    long long first;
+    long long second;
+    bool firstShown;
+    bool secondShown;
+};
+
+Candidates candidatesOf(long long utcFace, long long before, long long after)
+{
+    const long long first = utcFace - before;
+    const long long second = utcFace - after;
+    return {first, second, offsetAt(first) == before, offsetAt(second) == after};
+}
+
+}
+
 long long LocalTime::instant(long long wall, Reading reading)
 {
     const long long utcFace = wall - unixEpoch;
@@ -206,13 +227,10 @@ long long LocalTime::instant(long long wall, Reading reading)
     if (o.before == o.after)
         return utcFace - o.before;
     // The zone changes near this day: each offset gives a candidate, right when the clock showed it then.
-    const long long first = utcFace - o.before;
-    const long long second = utcFace - o.after;
-    const bool firstShown = offsetAt(first) == o.before;
-    const bool secondShown = offsetAt(second) == o.after;
-    if (firstShown != secondShown)
-        return firstShown ? first : second;
-    return reading == Reading::earlier ? std::min(first, second) : std::max(first, second);
+    const Candidates c = candidatesOf(utcFace, o.before, o.after);
+    if (c.firstShown != c.secondShown)
+        return c.firstShown ? c.first : c.second;
+    return reading == Reading::earlier ? std::min(c.first, c.second) : std::max(c.first, c.second);
 }
 
 long long LocalTime::dayStart(long long day)
@@ -221,17 +239,14 @@ long long LocalTime::dayStart(long long day)
     const Offsets& o = offsets(day);
     if (o.before == o.after)
         return utcMidnight - o.before;
-    const long long first = utcMidnight - o.before;
-    const long long second = utcMidnight - o.after;
-    const bool firstShown = offsetAt(first) == o.before;
-    const bool secondShown = offsetAt(second) == o.after;
-    if (firstShown != secondShown)
-        return firstShown ? first : second;
-    long long lo = std::min(first, second);
-    if (firstShown)
+    const Candidates c = candidatesOf(utcMidnight, o.before, o.after);
+    if (c.firstShown != c.secondShown)
+        return c.firstShown ? c.first : c.second;
+    long long lo = std::min(c.first, c.second);
+    if (c.firstShown)
         return lo; // midnight shown twice: the day begins with the first
     // Midnight skipped: the day begins when the clock jumps past it, found between the two candidates.
-    long long hi = std::max(first, second);
+    long long hi = std::max(c.first, c.second);
     while (lo + 1 < hi) {
         const long long mid = lo + (hi - lo) / 2;
         if (mid + offsetAt(mid).value_or(o.after) >= utcMidnight)
