@@ -44,7 +44,7 @@
 
 #include <iostream>
 
-#include "OstrelAdminFrm.xpm"
+#include "pictures/OstrelAdminFrm.xpm"
 
 namespace {
 

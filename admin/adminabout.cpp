@@ -2,7 +2,7 @@
 
 #include "dialogs/aboutDlg.h"
 
-#include "OstrelAdminAbout.xpm"
+#include "pictures/OstrelAdminAbout.xpm"
 
 const AboutProgram& adminAbout()
 {

@@ -1,7 +1,7 @@
-#include "bench_store.h"
+#include "bench/bench_store.h"
 
-#include "connection.h"
-#include "schema.h"
+#include "store/connection.h"
+#include "store/schema.h"
 
 #include <cstdio>
 #include <cstdlib>

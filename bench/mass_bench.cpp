@@ -2,9 +2,9 @@
 // with massDeleteStaff, in a store that already holds 500 employees and 250,000 history rows; against
 // the floor: the same rows written in one plain transaction on one connection with prepared statements.
 //   mass_bench [employees]
-#include "CSV.h"
-#include "bench_store.h"
-#include "db.h"
+#include "store/CSV.h"
+#include "bench/bench_store.h"
+#include "store/db.h"
 
 #include <sqlite3.h>
 

@@ -4,9 +4,9 @@
 //   payroll_bench [--store FILE] [--repeat N]
 // Without --store the store is generated in a temporary folder and removed afterwards; with --store
 // an existing file is used as it is and a missing one is generated there first.
-#include "connection.h"
-#include "db.h"
-#include "payroll_bench_data.h"
+#include "store/connection.h"
+#include "store/db.h"
+#include "bench/payroll_bench_data.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "payroll_bench_data.h"
+#include "bench/payroll_bench_data.h"
 
-#include "connection.h"
-#include "schema.h"
+#include "store/connection.h"
+#include "store/schema.h"
 
 #include <sqlite3.h>
 

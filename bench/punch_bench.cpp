@@ -6,8 +6,8 @@
 // The kiosk records nothing for a second punch of an ID within a minute: a turn names a hundred different
 // employees, and the open records are set back two minutes before each kiosk turn, so every punch writes.
 //   punch_bench [punches]
-#include "bench_store.h"
-#include "db.h"
+#include "bench/bench_store.h"
+#include "store/db.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 //   report_bench [--repeat N]      (needs a display: run it under xvfb-run)
 // Targets: the table on screen within 1.5 times the engine's time; 500 statements in under a second.
 #include "admin/PrintViewDlg.h"
-#include "payroll_bench_data.h"
+#include "bench/payroll_bench_data.h"
 #include "store/db.h"
 
 #include <wx/app.h>

@@ -7,10 +7,10 @@
 // shifts a week. Default 500 employees over 2 years (about 522,000 rows, 69 MB); 5000 over 2 or 500
 // over 20 make about 5.2 million rows (690 MB). Without --store it is built in a temporary folder and
 // removed afterwards. --whole-export adds the old export (whole result in memory, then CSV::write).
-#include "bench_store.h"
-#include "CSV.h"
-#include "connection.h"
-#include "db.h"
+#include "bench/bench_store.h"
+#include "store/CSV.h"
+#include "store/connection.h"
+#include "store/db.h"
 
 #include <algorithm>
 #include <chrono>

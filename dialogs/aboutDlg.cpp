@@ -1,4 +1,4 @@
-#include "aboutDlg.h"
+#include "dialogs/aboutDlg.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

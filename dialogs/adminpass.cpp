@@ -1,6 +1,6 @@
-#include "adminpass.h"
+#include "dialogs/adminpass.h"
 
-#include "db.h"
+#include "store/db.h"
 
 #include <wx/textdlg.h>
 

@@ -1,4 +1,4 @@
-#include "chmfile.h"
+#include "dialogs/chmfile.h"
 
 #include <mspack.h>
 

@@ -1,4 +1,4 @@
-#include "chmhelp.h"
+#include "dialogs/chmhelp.h"
 
 #include <wx/display.h>
 #include <wx/filename.h>

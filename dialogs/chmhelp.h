@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chmfile.h"
+#include "dialogs/chmfile.h"
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>

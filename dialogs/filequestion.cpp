@@ -1,4 +1,4 @@
-#include "filequestion.h"
+#include "dialogs/filequestion.h"
 
 #include "store/connection.h"
 

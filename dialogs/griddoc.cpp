@@ -1,4 +1,4 @@
-#include "griddoc.h"
+#include "dialogs/griddoc.h"
 
 #include "store/htmltext.h"
 

@@ -1,6 +1,6 @@
-#include "gridhtml.h"
+#include "dialogs/gridhtml.h"
 
-#include "griddoc.h"
+#include "dialogs/griddoc.h"
 
 #include <wx/grid.h>
 

@@ -1,6 +1,6 @@
-#include "htmlprint.h"
+#include "dialogs/htmlprint.h"
 
-#include "printheading.h"
+#include "dialogs/printheading.h"
 #include "store/connection.h"
 
 #include <wx/control.h>

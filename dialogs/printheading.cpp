@@ -1,4 +1,4 @@
-#include "printheading.h"
+#include "dialogs/printheading.h"
 
 namespace printheading {
 

@@ -1,8 +1,8 @@
-#include "sysPolicyDlg.h"
+#include "dialogs/sysPolicyDlg.h"
 
-#include "db.h"
-#include "fitlabels.h"
-#include "policylevels.h"
+#include "store/db.h"
+#include "dialogs/fitlabels.h"
+#include "store/policylevels.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>

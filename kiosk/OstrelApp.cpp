@@ -1,8 +1,8 @@
-#include "OstrelApp.h"
+#include "kiosk/OstrelApp.h"
 
-#include "OstrelFrm.h"
-#include "fitlabels.h"
-#include "osctrl.h"
+#include "kiosk/OstrelFrm.h"
+#include "dialogs/fitlabels.h"
+#include "kiosk/osctrl.h"
 
 #include <wx/log.h>
 

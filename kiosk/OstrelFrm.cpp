@@ -1,15 +1,15 @@
-#include "OstrelFrm.h"
+#include "kiosk/OstrelFrm.h"
 
-#include "aboutDlg.h"
-#include "adminpass.h"
-#include "chmhelp.h"
-#include "db.h"
-#include "fitlabels.h"
-#include "gridhtml.h"
-#include "kioskabout.h"
-#include "printheading.h"
-#include "storetext.h"
-#include "sysPolicyDlg.h"
+#include "dialogs/aboutDlg.h"
+#include "dialogs/adminpass.h"
+#include "dialogs/chmhelp.h"
+#include "store/db.h"
+#include "dialogs/fitlabels.h"
+#include "dialogs/gridhtml.h"
+#include "kiosk/kioskabout.h"
+#include "dialogs/printheading.h"
+#include "dialogs/storetext.h"
+#include "dialogs/sysPolicyDlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "OstrelFrm.xpm"
+#include "pictures/OstrelFrm.xpm"
 
 namespace {
 

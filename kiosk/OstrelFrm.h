@@ -1,6 +1,6 @@
 #pragma once
 
-#include "htmlprint.h"
+#include "dialogs/htmlprint.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>

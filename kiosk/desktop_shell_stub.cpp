@@ -1,6 +1,6 @@
 // In-memory desktop for platforms without the Windows shell: windows keep their shown, enabled and
 // minimised states, hooks are kept in a list, and key events reach the hook only through feedKey.
-#include "desktop_shell.h"
+#include "kiosk/desktop_shell.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The desktop shell layer on Windows: straight calls into the user-interface services.
-#include "desktop_shell.h"
+#include "kiosk/desktop_shell.h"
 
 namespace desktop_shell {
 

@@ -1,9 +1,9 @@
-#include "kioskabout.h"
+#include "kiosk/kioskabout.h"
 
-#include "aboutDlg.h"
+#include "dialogs/aboutDlg.h"
 
-#include "aboutDlg_XPM.xpm"
-#include "aboutStaticBitmap_XPM.xpm"
+#include "pictures/aboutDlg_XPM.xpm"
+#include "pictures/aboutStaticBitmap_XPM.xpm"
 
 const AboutProgram& kioskAbout()
 {

@@ -1,9 +1,9 @@
-#include "osctrl.h"
+#include "kiosk/osctrl.h"
 
-#include "changewatch.h"
-#include "connection.h"
-#include "db.h"
-#include "policylevels.h"
+#include "store/changewatch.h"
+#include "store/connection.h"
+#include "store/db.h"
+#include "store/policylevels.h"
 
 #include <wx/app.h>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "desktop_shell.h"
+#include "kiosk/desktop_shell.h"
 
 class SQLiteDB;
 namespace store {

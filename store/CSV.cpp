@@ -1,4 +1,4 @@
-#include "CSV.h"
+#include "store/CSV.h"
 
 #include <cstdio>
 #include <fstream>

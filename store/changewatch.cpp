@@ -1,4 +1,4 @@
-#include "changewatch.h"
+#include "store/changewatch.h"
 
 #include <cerrno>
 #include <utility>

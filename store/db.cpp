@@ -1,7 +1,7 @@
-#include "db.h"
+#include "store/db.h"
 
-#include "CSV.h"
-#include "connection.h"
+#include "store/CSV.h"
+#include "store/connection.h"
 
 #include <sodium.h>
 #include <sqlite3.h>

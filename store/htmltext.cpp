@@ -1,4 +1,4 @@
-#include "htmltext.h"
+#include "store/htmltext.h"
 
 namespace htmltext {
 

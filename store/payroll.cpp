@@ -1,8 +1,8 @@
-#include "db.h"
+#include "store/db.h"
 
-#include "connection.h"
-#include "payroll_number.h"
-#include "payroll_time.h"
+#include "store/connection.h"
+#include "store/payroll_number.h"
+#include "store/payroll_time.h"
 
 #include <sqlite3.h>
 

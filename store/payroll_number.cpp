@@ -1,4 +1,4 @@
-#include "payroll_number.h"
+#include "store/payroll_number.h"
 
 #include <algorithm>
 

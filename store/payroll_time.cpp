@@ -1,4 +1,4 @@
-#include "payroll_time.h"
+#include "store/payroll_time.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "paystatement.h"
+#include "store/paystatement.h"
 
-#include "htmltext.h"
+#include "store/htmltext.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "policylevels.h"
+#include "store/policylevels.h"
 
 const PolicyLevel* policyLevel(int level)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "admin/OstrelAdminFrm.h"
-#include "gui_harness.h"
-#include "temp_store.h"
+#include "tests/support/gui_harness.h"
+#include "tests/support/temp_store.h"
 #include "store/db.h"
 
 #include <wx/app.h>

@@ -1,6 +1,6 @@
 // The payroll report dialog: its table, the table document and pay statements built from it,
 // Print, Single Save and Multi Save into real files in a temporary folder.
-#include "admin_fixture.h"
+#include "tests/admin_fixture.h"
 
 #include "admin/PrintViewDlg.h"
 #include "admin/printdata.h"

@@ -1,6 +1,6 @@
 // The store's change watch: a poller may skip its read only when nothing can have been written since.
-#include "changewatch.h"
-#include "temp_store.h"
+#include "store/changewatch.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The help files as built, and reading a help file's stored names and #SYSTEM file, without a display.
-#include "chmfile.h"
+#include "dialogs/chmfile.h"
 
-#include "temp_store.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

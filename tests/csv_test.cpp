@@ -1,6 +1,6 @@
-#include "CSV.h"
-#include "db.h"
-#include "temp_store.h"
+#include "store/CSV.h"
+#include "store/db.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "connection.h"
-#include "db.h"
-#include "local_zone.h"
-#include "temp_store.h"
+#include "store/connection.h"
+#include "store/db.h"
+#include "tests/support/local_zone.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The policy dialog, the About dialog, the administrator password prompt and the grid document, on real
 // windows over a real store in a temporary folder.
-#include "aboutDlg.h"
-#include "fitlabels.h"
-#include "adminpass.h"
-#include "gridhtml.h"
-#include "policylevels.h"
-#include "db.h"
-#include "sysPolicyDlg.h"
+#include "dialogs/aboutDlg.h"
+#include "dialogs/fitlabels.h"
+#include "dialogs/adminpass.h"
+#include "dialogs/gridhtml.h"
+#include "store/policylevels.h"
+#include "store/db.h"
+#include "dialogs/sysPolicyDlg.h"
 
-#include "gui_harness.h"
+#include "tests/support/gui_harness.h"
 #include <gmock/gmock.h>
-#include "temp_store.h"
+#include "tests/support/temp_store.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -31,7 +31,7 @@
 #include <functional>
 #include <string>
 
-#include "aboutStaticBitmap_XPM.xpm"
+#include "pictures/aboutStaticBitmap_XPM.xpm"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The grid document's text, as both programs print and save it.
-#include "griddoc.h"
-#include "printheading.h"
+#include "dialogs/griddoc.h"
+#include "dialogs/printheading.h"
 #include "store/htmltext.h"
 #include "store/paystatement.h"
 

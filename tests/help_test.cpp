@@ -1,8 +1,8 @@
 // The controller that shows the kiosk's help file as built.
-#include "chmhelp.h"
+#include "dialogs/chmhelp.h"
 
-#include "gui_harness.h"
-#include "temp_store.h"
+#include "tests/support/gui_harness.h"
+#include "tests/support/temp_store.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>

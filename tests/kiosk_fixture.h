@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OstrelFrm.h"
-#include "gui_harness.h"
-#include "temp_store.h"
+#include "kiosk/OstrelFrm.h"
+#include "tests/support/gui_harness.h"
+#include "tests/support/temp_store.h"
 
 #include <wx/app.h>
 #include <wx/weakref.h>

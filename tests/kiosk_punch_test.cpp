@@ -1,7 +1,7 @@
 // The punch page as the people at the kiosk use it: the window, the store file, nothing mocked.
-#include "kiosk_fixture.h"
+#include "tests/kiosk_fixture.h"
 
-#include "db.h"
+#include "store/db.h"
 
 #include <wx/button.h>
 #include <wx/notebook.h>

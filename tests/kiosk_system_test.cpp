@@ -1,10 +1,10 @@
 // The System page and the exit guard: nothing closes the kiosk or changes its policy without the password.
-#include "kiosk_fixture.h"
+#include "tests/kiosk_fixture.h"
 
-#include "aboutDlg.h"
-#include "chmhelp.h"
-#include "db.h"
-#include "sysPolicyDlg.h"
+#include "dialogs/aboutDlg.h"
+#include "dialogs/chmhelp.h"
+#include "store/db.h"
+#include "dialogs/sysPolicyDlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -22,7 +22,7 @@
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
-#include "aboutStaticBitmap_XPM.xpm"
+#include "pictures/aboutStaticBitmap_XPM.xpm"
 
 #include <algorithm>
 #include <chrono>

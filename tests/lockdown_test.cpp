@@ -1,9 +1,9 @@
 // Desktop lock-down against the in-memory desktop: level switches, the worker's passes, the keyboard hook
 // (kept on the window thread) and the exit steps.
-#include "desktop_shell.h"
-#include "gui_harness.h"
-#include "osctrl.h"
-#include "temp_store.h"
+#include "kiosk/desktop_shell.h"
+#include "tests/support/gui_harness.h"
+#include "kiosk/osctrl.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "connection.h"
-#include "db.h"
-#include "local_zone.h"
-#include "payroll_number.h"
-#include "temp_store.h"
+#include "store/connection.h"
+#include "store/db.h"
+#include "tests/support/local_zone.h"
+#include "store/payroll_number.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "paystatement.h"
+#include "store/paystatement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "db.h"
-#include "local_zone.h"
-#include "paystatement.h"
-#include "setup_tool_run.h"
-#include "temp_store.h"
+#include "store/db.h"
+#include "tests/support/local_zone.h"
+#include "store/paystatement.h"
+#include "tests/setup_tool_run.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

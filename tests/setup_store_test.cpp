@@ -1,6 +1,6 @@
-#include "db.h"
-#include "setup_tool_run.h"
-#include "temp_store.h"
+#include "store/db.h"
+#include "tests/setup_tool_run.h"
+#include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "db.h"
-#include "temp_store.h"
+#include "store/db.h"
+#include "tests/support/temp_store.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
 // Compiled with the store's own flags only: it must fail, because the store may not use wx.
-#include "db.h"
+#include "store/db.h"
 
 #include <wx/string.h>

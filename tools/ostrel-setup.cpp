@@ -1,8 +1,8 @@
 // ostrel-setup: creates and maintains a store, and runs the payroll without a window.
-#include "db.h"
-#include "schema.h"
-#include "setupcommands.h"
-#include "setupfiles.h"
+#include "store/db.h"
+#include "store/schema.h"
+#include "tools/setupcommands.h"
+#include "tools/setupfiles.h"
 
 #include <cerrno>
 #include <cstring>

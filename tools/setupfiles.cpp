@@ -1,6 +1,6 @@
-#include "setupfiles.h"
+#include "tools/setupfiles.h"
 
-#include "db.h"
+#include "store/db.h"
 
 #include <sqlite3.h>
 

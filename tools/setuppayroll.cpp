@@ -1,12 +1,12 @@
 // payroll: the console's payroll report and pay statements, for a job that runs without a window.
-#include "setupcommands.h"
-#include "setupfiles.h"
+#include "tools/setupcommands.h"
+#include "tools/setupfiles.h"
 
-#include "CSV.h"
-#include "db.h"
-#include "payroll_number.h"
-#include "payroll_time.h"
-#include "paystatement.h"
+#include "store/CSV.h"
+#include "store/db.h"
+#include "store/payroll_number.h"
+#include "store/payroll_time.h"
+#include "store/paystatement.h"
 
 #include <cctype>
 #include <cstring>

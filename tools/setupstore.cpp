@@ -1,9 +1,9 @@
 // backup and check: a consistent copy of a store in use, and what is wrong with a store.
-#include "setupcommands.h"
-#include "setupfiles.h"
+#include "tools/setupcommands.h"
+#include "tools/setupfiles.h"
 
-#include "connection.h"
-#include "payroll_time.h"
+#include "store/connection.h"
+#include "store/payroll_time.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
 // Entry point of every test program that drives real windows: starts wx, runs the tests, stops wx.
-#include "gui_harness.h"
+#include "tests/support/gui_harness.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>

@@ -1,7 +1,7 @@
-#include "temp_store.h"
+#include "tests/support/temp_store.h"
 
-#include "db.h"
-#include "schema.h"
+#include "store/db.h"
+#include "store/schema.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -1,1 +1,0 @@
-ostrel_test(payroll_test payroll_test.cpp)
