@@ -81,14 +81,15 @@ public:
         // A record begun before the range still earns the holidays of the range it overlaps. For all but
         // one employee, the index on (date_out, date_in) finds the few such records among those that end
         // on or after the first holiday without reading a row; one employee's own index is quicker still.
+        // The date_in condition is written so that no engine takes it for the way in: it is checked in the index.
         if (holidays_.empty())
             return SQLITE_OK;
         static const char* const earlier =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
-            " where date_out >= ?1 and +date_in < ?2";
+            " where date_out >= ?1 and date_in || '' < ?2";
         static const char* const earlierOf =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
-            " where id = ?3 and date_out >= ?1 and +date_in < ?2";
+            " where id = ?3 and date_out >= ?1 and date_in || '' < ?2";
         return readRecords(connection, earlier, earlierOf, firstHoliday_, fromDate_, false,
                            population_.empId != nullptr);
     }

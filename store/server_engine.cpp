@@ -1,0 +1,418 @@
+// The store on a PostgreSQL server: one connection per thread, kept between operations.
+#include "store/engine.h"
+
+#include "store/connection.h"
+#include "store/server_text.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#include <winsock2.h>
+#else
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace store::engine {
+
+namespace {
+
+#if defined(_WIN32)
+int processId()
+{
+    return _getpid();
+}
+#else
+int processId()
+{
+    return static_cast<int>(::getpid());
+}
+#endif
+
+/// A server's error as the store's result code, so every caller and message stays as on a file.
+int codeOf(const PGresult* result, const PGconn* conn)
+{
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return SQLITE_CANTOPEN;
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state == nullptr || std::strlen(state) != 5)
+        return SQLITE_ERROR;
+    const std::string code(state);
+    const std::string group = code.substr(0, 2);
+    if (group == "23")
+        return SQLITE_CONSTRAINT;
+    if (code == "42501")
+        return SQLITE_AUTH;
+    if (code == "40001" || code == "40P01" || code == "55P03" || code == "55006")
+        return SQLITE_BUSY;
+    if (code == "25006")
+        return SQLITE_READONLY;
+    if (code == "53100")
+        return SQLITE_FULL;
+    if (code == "53200")
+        return SQLITE_NOMEM;
+    if (group == "54")
+        return SQLITE_TOOBIG;
+    if (group == "08" || group == "57" || group == "53")
+        return SQLITE_CANTOPEN;
+    if (group == "58")
+        return SQLITE_IOERR;
+    if (code == "XX001" || code == "XX002")
+        return SQLITE_CORRUPT;
+    if (group == "22")
+        return SQLITE_MISMATCH;
+    return SQLITE_ERROR;
+}
+
+/// Owns a result.
+struct Result
+{
+    PGresult* r = nullptr;
+    explicit Result(PGresult* result = nullptr) : r(result) {}
+    ~Result() { PQclear(r); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    void reset(PGresult* result = nullptr)
+    {
+        PQclear(r);
+        r = result;
+    }
+};
+
+/// One open connection to the server with the statements prepared on it.
+struct Link
+{
+    struct Prepared
+    {
+        std::string name;
+        int parameters;
+    };
+
+    PGconn* conn = nullptr;
+    int pid = processId();
+    std::unordered_map<std::string, Prepared> prepared;
+    int nextName = 0;
+    long long changes = 0;
+    std::string error; // the last failure's message, without any password
+
+    Link() = default;
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    ~Link()
+    {
+        // A child process shares the parent's socket: closing it here would end the parent's session.
+        if (pid == processId())
+            PQfinish(conn);
+    }
+
+    bool healthy() const { return PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE; }
+};
+
+/// The connection options the store adds unless the URI sets them itself, and how long connecting may take.
+struct Connect
+{
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    int timeoutSeconds = busyTimeoutMs / 1000;
+};
+
+const char* const timeoutText = "5";
+static_assert(busyTimeoutMs == 5000, "timeoutText is the busy timeout in seconds");
+
+Connect connectOptions(const std::string& uri)
+{
+    Connect c;
+    // Keys before the URI are overridden by the URI's own; a server that is away must fail within the timeout.
+    c.keys = {"connect_timeout", "tcp_user_timeout", "fallback_application_name", "dbname", nullptr};
+    c.values = {timeoutText, "5000", "ostrel", uri.c_str(), nullptr};
+    char* error = nullptr;
+    if (PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error)) {
+        for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+            if (std::strcmp(o->keyword, "connect_timeout") == 0 && o->val != nullptr && std::atoi(o->val) > 0)
+                c.timeoutSeconds = std::atoi(o->val);
+        }
+        PQconninfoFree(options);
+    }
+    PQfreemem(error);
+    return c;
+}
+
+/// Waits for the socket as libpq asks, until the deadline; false when it passed.
+bool waitFor(PGconn* conn, PostgresPollingStatusType want, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+#if defined(_WIN32)
+    WSAPOLLFD p{};
+    p.fd = PQsocket(conn);
+    p.events = want == PGRES_POLLING_READING ? POLLRDNORM : POLLWRNORM;
+    return WSAPoll(&p, 1, static_cast<int>(left.count())) > 0;
+#else
+    pollfd p{};
+    p.fd = PQsocket(conn);
+    p.events = want == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+    int rc;
+    do
+        rc = ::poll(&p, 1, static_cast<int>(left.count()));
+    while (rc < 0 && errno == EINTR);
+    return rc > 0;
+#endif
+}
+
+/// A new connection; its error (without a password) when it could not be made within the timeout.
+std::unique_ptr<Link> connect(const std::string& uri, std::string& error)
+{
+    const Connect options = connectOptions(uri);
+    auto link = std::make_unique<Link>();
+    link->conn = PQconnectStartParams(options.keys.data(), options.values.data(), 1);
+    if (link->conn == nullptr) {
+        error = "out of memory";
+        return nullptr;
+    }
+    // Polled against one deadline: libpq's own timeout applies to each address of a host in turn.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(link->conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        if (!waitFor(link->conn, state, deadline)) {
+            error = "the server did not answer within " + std::to_string(options.timeoutSeconds) + " seconds";
+            return nullptr;
+        }
+        state = PQconnectPoll(link->conn);
+    }
+    if (PQstatus(link->conn) != CONNECTION_OK) {
+        error = withoutPassword(PQerrorMessage(link->conn), uri);
+        return nullptr;
+    }
+    // A row another entrance holds is waited for as long as a locked store file is.
+    Result set(PQexec(link->conn, ("SET lock_timeout = " + std::to_string(busyTimeoutMs)).c_str()));
+    if (PQresultStatus(set.r) != PGRES_COMMAND_OK) {
+        error = withoutPassword(PQerrorMessage(link->conn), uri);
+        return nullptr;
+    }
+    return link;
+}
+
+/// The thread's idle connections, the most recently used last.
+class Pool
+{
+public:
+    std::unique_ptr<Link> take(const std::string& uri)
+    {
+        for (size_t i = idle_.size(); i-- > 0;) {
+            if (idle_[i].first != uri)
+                continue;
+            std::unique_ptr<Link> link = std::move(idle_[i].second);
+            idle_.erase(idle_.begin() + static_cast<long>(i));
+            if (link->pid != processId()) {
+                (void)link.release(); // the parent's: neither used nor closed here
+                continue;
+            }
+            // Reads what the server sent while the connection was idle: a restart or shutdown ends it here.
+            if (PQconsumeInput(link->conn) == 0 || !link->healthy())
+                continue;
+            return link;
+        }
+        return nullptr;
+    }
+
+    void give(const std::string& uri, std::unique_ptr<Link> link)
+    {
+        idle_.emplace_back(uri, std::move(link));
+        if (idle_.size() > keep)
+            idle_.erase(idle_.begin());
+    }
+
+private:
+    static constexpr size_t keep = 2;
+    std::vector<std::pair<std::string, std::unique_ptr<Link>>> idle_;
+};
+
+Pool& pool()
+{
+    thread_local Pool p;
+    return p;
+}
+
+class ServerCursor : public Cursor
+{
+public:
+    ServerCursor(Link& link, const std::string& sql) : link_(link)
+    {
+        auto found = link.prepared.find(sql);
+        if (found == link.prepared.end()) {
+            int parameters = 0;
+            const std::string text = serverPlaceholders(sql, parameters);
+            Link::Prepared p{"s" + std::to_string(++link.nextName), parameters};
+            Result prepared(PQprepare(link.conn, p.name.c_str(), text.c_str(), 0, nullptr));
+            if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) {
+                fail(prepared.r);
+                return;
+            }
+            found = link.prepared.emplace(sql, std::move(p)).first;
+        }
+        name_ = &found->second.name;
+        values_.resize(static_cast<size_t>(found->second.parameters));
+        bound_.resize(values_.size(), false);
+    }
+
+    int code() const override { return code_; }
+
+    void bind(int index, const std::string& value) override
+    {
+        if (code_ != SQLITE_OK || index < 1 || static_cast<size_t>(index) > values_.size())
+            return;
+        values_[index - 1] = value;
+        bound_[index - 1] = true;
+    }
+
+    bool step() override
+    {
+        if (code_ != SQLITE_OK)
+            return false;
+        if (result_.r == nullptr && !execute())
+            return false;
+        return ++row_ < PQntuples(result_.r);
+    }
+
+    void reset() override
+    {
+        result_.reset();
+        row_ = -1;
+    }
+
+    int columnCount() const override { return result_.r != nullptr ? PQnfields(result_.r) : 0; }
+
+    std::string_view text(int column) const override
+    {
+        // A NULL cell comes as empty text.
+        return std::string_view(PQgetvalue(result_.r, row_, column),
+                                static_cast<size_t>(PQgetlength(result_.r, row_, column)));
+    }
+
+private:
+    bool execute()
+    {
+        std::vector<const char*> values(values_.size());
+        for (size_t i = 0; i < values_.size(); ++i)
+            values[i] = bound_[i] ? values_[i].c_str() : nullptr;
+        result_.reset(PQexecPrepared(link_.conn, name_->c_str(), static_cast<int>(values.size()), values.data(),
+                                     nullptr, nullptr, 0));
+        switch (PQresultStatus(result_.r)) {
+        case PGRES_TUPLES_OK:
+            return true;
+        case PGRES_COMMAND_OK:
+            if (const char* changed = PQcmdTuples(result_.r); *changed != '\0')
+                link_.changes = std::atoll(changed);
+            return true;
+        case PGRES_EMPTY_QUERY:
+            return true;
+        default:
+            fail(result_.r);
+            result_.reset();
+            return false;
+        }
+    }
+
+    void fail(const PGresult* result)
+    {
+        code_ = codeOf(result, link_.conn);
+        link_.error = PQerrorMessage(link_.conn);
+    }
+
+    Link& link_;
+    const std::string* name_ = nullptr;
+    std::vector<std::string> values_;
+    std::vector<bool> bound_;
+    Result result_;
+    int row_ = -1;
+    int code_ = SQLITE_OK;
+};
+
+/// The thread's connection to one server for the life of a store::Connection; handed back to the thread after.
+class ServerSession : public Session
+{
+public:
+    explicit ServerSession(std::string uri) : uri_(std::move(uri))
+    {
+        link_ = pool().take(uri_);
+        if (link_ != nullptr)
+            return;
+        link_ = connect(uri_, error_);
+        if (link_ == nullptr)
+            openCode_ = SQLITE_CANTOPEN;
+    }
+
+    ~ServerSession() override
+    {
+        if (link_ != nullptr && link_->pid == processId() && link_->healthy())
+            pool().give(uri_, std::move(link_));
+    }
+
+    int openCode() const override { return openCode_; }
+
+    std::string errorMessage() const override
+    {
+        // libpq's messages run over several lines; the store's traces are one line each.
+        std::string message;
+        bool blank = false;
+        for (const char c : link_ != nullptr ? link_->error : error_) {
+            const bool space = c == '\n' || c == '\t' || c == ' ';
+            if (!space && blank && !message.empty())
+                message += ' ';
+            if (!space)
+                message += c;
+            blank = space;
+        }
+        return withoutPassword(message, uri_);
+    }
+
+    std::unique_ptr<Cursor> prepare(const std::string& sql) override
+    {
+        return std::make_unique<ServerCursor>(*link_, sql);
+    }
+
+    int runScript(const std::string& sql) override
+    {
+        // Statements sent as one text run as one transaction: the script is whole or not at all.
+        Result result(PQexec(link_->conn, sql.c_str()));
+        const ExecStatusType status = PQresultStatus(result.r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+            return SQLITE_OK;
+        link_->error = PQerrorMessage(link_->conn);
+        return codeOf(result.r, link_->conn);
+    }
+
+    long long changes() const override { return link_->changes; }
+    // Each entrance's rows are held by row locks (forUpdate), so other writers go on meanwhile.
+    const char* beginWrite() const override { return "BEGIN"; }
+    const char* beginRead() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"; }
+    const char* forUpdate() const override { return " for update"; }
+    const char* clock() const override { return "select floor(extract(epoch from clock_timestamp()))::bigint"; }
+    bool locksWholeStore() const override { return false; }
+
+private:
+    std::string uri_;
+    std::unique_ptr<Link> link_;
+    std::string error_;
+    int openCode_ = SQLITE_OK;
+};
+
+}
+
+std::unique_ptr<Session> openServer(const std::string& uri)
+{
+    return std::make_unique<ServerSession>(uri);
+}
+
+}
