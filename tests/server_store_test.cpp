@@ -132,6 +132,70 @@ TEST(ServerSchema, TablesAreMadeWholeOrNotAtAllAndNeverOverAStore)
     server.dropDatabase(uri);
 }
 
+TEST(ServerSchema, AStoreCopiedToAServerAndBackKeepsEveryRowInItsOrder)
+{
+    TempDir dir;
+    makeStore("staff.db");
+    sql("insert into staff values ('9', 'Zed', 'Yard'), ('10', 'Ann', 'Shop'), ('1', 'O''Brien, \"Jr\"', '')");
+    sql("insert into time_io values ('9', '2024-03-01', '08:00:00', '', '', 'late'), ('10', '', '', '', '', ''),"
+        " ('1', '2024-03-01', '07:00:00', '2024-03-01', '15:00:00', '')");
+    {
+        store::Connection c("staff.db");
+        store::Transaction t(c);
+        for (int i = 0; i < 250; ++i) // more than one statement's worth
+            c.run("insert into logs_time_io values (?, '2024-03-01', '08:00:00', '', '', '')", {std::to_string(250 - i)});
+        ASSERT_EQ(t.commit(), 0);
+    }
+    sql("insert into holi (name, date1) values ('Xmas', '12-25'), ('New Year', '01-01'), ('May Day', '05-01')");
+    sql("delete from holi where name = 'New Year'");
+    sql("update config set value = 'hash' where key = 'adminpw'");
+    sql("update config set value = '6' where key = 'syspolicy'");
+
+    TestServer& server = TestServer::shared();
+    const std::string uri = server.newDatabase();
+    makeStore(uri);
+    makeStore("back.db");
+    std::string error;
+    {
+        store::Connection file("staff.db");
+        store::Connection onServer(uri);
+        ASSERT_EQ(store::copyRows(file, onServer, error), 0) << error;
+        store::Connection back("back.db");
+        ASSERT_EQ(store::copyRows(onServer, back, error), 0) << error;
+    }
+    const char* const tables[] = {
+        "select id, name, dept from staff order by rowid",
+        "select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
+        "select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
+        "select name, date1 from holi order by id",
+        "select id, key, value from config order by id",
+    };
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        const Cells original = sql(table);
+        EXPECT_EQ(sql(table, {}, uri), original);
+        EXPECT_EQ(sql(table, {}, "back.db"), original);
+    }
+    SQLiteDB onServer(uri);
+    onServer.insertHolidayDate("Boxing Day", "12-26");
+    EXPECT_EQ(onServer.resultCode, 0) << "new holidays get keys of their own after the copied ones";
+
+    // A copy into a store that is not new is refused whole: nothing of it is kept.
+    const std::string used = server.newDatabase();
+    makeStore(used);
+    sql("insert into staff values ('10', 'Other', 'Shop')", {}, used);
+    {
+        store::Connection file("staff.db");
+        store::Connection onServer(used);
+        EXPECT_EQ(store::copyRows(file, onServer, error), SQLITE_CONSTRAINT);
+    }
+    EXPECT_EQ(sql("select id, name from staff", {}, used), (Cells{"10", "Other"}));
+    EXPECT_EQ(sql("select count(*) from logs_time_io", {}, used), Cells{"0"});
+    EXPECT_EQ(sql("select value from config where key = 'syspolicy'", {}, used), Cells{"1"});
+    server.dropDatabase(uri);
+    server.dropDatabase(used);
+}
+
 // ---------------------------------------------------------------- a server that is away
 
 /// Every operation a kiosk or a console makes, against a store that cannot be reached: none succeeds.
