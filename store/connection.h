@@ -123,7 +123,14 @@ public:
 class Statement
 {
 public:
-    Statement(Connection& connection, const std::string& sql);
+    enum class Rows
+    {
+        few, // read at once
+        many // a query inside a transaction that may give more rows than fit in memory at once: on a
+             // server they come in pieces, each fetched when the last is used up
+    };
+
+    Statement(Connection& connection, const std::string& sql, Rows rows = Rows::few);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

@@ -89,7 +89,12 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
         return false;
-    store::Statement statement(connection, sql);
+    // One snapshot, whose rows a server hands over a piece at a time.
+    store::Transaction snapshot(connection, store::Transaction::Kind::read);
+    resultCode = snapshot.beginCode();
+    if (resultCode != 0)
+        return false;
+    store::Statement statement(connection, sql, store::Statement::Rows::many);
     resultCode = statement.code();
     if (resultCode != 0)
         return false;

@@ -31,8 +31,9 @@ public:
     /// 0 when open; otherwise the failure as a SQLite result code.
     virtual int openCode() const = 0;
     virtual std::string errorMessage() const = 0;
-    /// Never null; a statement that cannot be prepared carries its failure in code().
-    virtual std::unique_ptr<Cursor> prepare(const std::string& sql) = 0;
+    /// Never null; a statement that cannot be prepared carries its failure in code(). With manyRows, a
+    /// query inside a transaction may hand its rows over in pieces instead of all at once.
+    virtual std::unique_ptr<Cursor> prepare(const std::string& sql, bool manyRows) = 0;
     virtual int runScript(const std::string& sql) = 0;
     virtual long long changes() const = 0;
     virtual const char* beginWrite() const = 0;

@@ -169,7 +169,7 @@ public:
         return sqlite3_errmsg(db_);
     }
 
-    std::unique_ptr<Cursor> prepare(const std::string& sql) override
+    std::unique_ptr<Cursor> prepare(const std::string& sql, bool) override
     {
         return std::make_unique<FileCursor>(db_, prepared_, sql);
     }

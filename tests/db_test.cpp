@@ -258,6 +258,34 @@ TEST_P(GuardTest, FailuresAreKeptAndStopTheStatement)
     EXPECT_FALSE(statement.step());
 }
 
+TEST_P(GuardTest, AManyRowQueryGivesEveryRowOnceInOrderWhateverRunsBetweenItsRows)
+{
+    constexpr int count = 25000; // more than a server hands over in one piece
+    sql("insert into logs_time_io (id, date_in) with recursive n(i) as (select 1 union all select i + 1 from n"
+        " where i < " + std::to_string(count) + ") select cast(i as text), '2024-01-01' from n");
+    store::Connection connection(currentStore());
+    store::Transaction snapshot(connection, store::Transaction::Kind::read);
+    store::Statement rows(connection, "select id, date_in from logs_time_io where date_in = ? order by rowid",
+                          store::Statement::Rows::many);
+    rows.bind(1, "2024-01-01");
+    for (const int pass : {1, 2}) {
+        SCOPED_TRACE(pass);
+        int expected = 1;
+        while (rows.step()) {
+            ASSERT_EQ(rows.text(0), std::to_string(expected));
+            ASSERT_EQ(rows.columnCount(), 2);
+            if (expected % 4999 == 0) {
+                std::vector<std::string> cells;
+                ASSERT_EQ(connection.run("select count(*) from staff", {}, &cells), 0);
+            }
+            ++expected;
+        }
+        EXPECT_EQ(rows.code(), 0);
+        EXPECT_EQ(expected - 1, count);
+        rows.reset(); // and again from the first row, with the same value
+    }
+}
+
 TEST_P(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
 {
     store::Connection reader(currentStore());
