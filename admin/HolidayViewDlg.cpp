@@ -2,6 +2,7 @@
 
 #include "admin/admintext.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/framepieces.h"
 #include "dialogs/storetext.h"
 #include "store/db.h"
 
@@ -56,10 +57,7 @@ HolidayViewDlg::HolidayViewDlg(wxWindow* parent, wxWindowID id, const wxString& 
     grid->SetColLabelSize(50);
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     // The table keeps the size it was made with inside its panel and scrolls when the list is longer.
-    const wxSize listSize = grid->GetSize();
-    grid->SetSize(listSize);
-    grid->SetMinSize(listSize);
-    grid->SetMaxSize(listSize);
+    fixSize(*grid, grid->GetSize());
     grid->AutoSizeColumns(false);
     grid->AutoSizeRows(true);
     grid->AdjustScrollbars();

@@ -5,6 +5,7 @@
 #include "dialogs/chmhelp.h"
 #include "store/db.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/framepieces.h"
 #include "dialogs/gridhtml.h"
 #include "kiosk/kioskabout.h"
 #include "dialogs/printheading.h"
@@ -16,7 +17,6 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/eventfilter.h>
-#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
@@ -34,7 +34,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -191,17 +190,12 @@ void OstrelFrm::CreateGUIControls()
     mainNotebook->SetFont(sansFont());
     frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
 
-    // Punch page.
-    punchPage = new wxPanel(mainNotebook, ID_PUNCHPAGE, wxPoint(4, 24), wxSize(592, 427),
-                            wxTAB_TRAVERSAL | wxNO_BORDER, "punchPage");
-    mainNotebook->AddPage(punchPage, "Ostrel", false);
-    wxGridSizer* punchSizer = new wxGridSizer(1, 1, 0, 0);
-    punchPage->SetSizer(punchSizer);
-    punchPage->SetAutoLayout(true);
+    const wxRect pageArea(4, 24, 592, 427);
+    const long pageStyle = wxTAB_TRAVERSAL | wxNO_BORDER;
 
-    punchPanel = new wxPanel(punchPage, ID_PUNCHPANEL, wxPoint(5, 5), wxSize(458, 421),
-                             wxTAB_TRAVERSAL | wxNO_BORDER, "punchPanel");
-    punchSizer->Add(punchPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Punch page.
+    addCentredPage(*mainNotebook, "Ostrel", "punch", ID_PUNCHPAGE, pageArea, pageStyle, ID_PUNCHPANEL,
+                   wxRect(5, 5, 458, 421), punchPage, punchPanel);
 
     punchBox = new wxStaticBox(punchPanel, ID_PUNCHBOX, "", wxPoint(7, 3), wxSize(441, 409));
     punchBox->SetFont(sansFont());
@@ -284,18 +278,10 @@ void OstrelFrm::CreateGUIControls()
     clockLabel->SetForegroundColour(wxColour(0, 128, 0));
 
     // Logs page.
-    logsPage = new wxPanel(mainNotebook, ID_LOGSPAGE, wxPoint(4, 24), wxSize(592, 427), wxTAB_TRAVERSAL | wxNO_BORDER,
-                           "logsPage");
+    addCentredPage(*mainNotebook, "Logs", "logs", ID_LOGSPAGE, pageArea, pageStyle, ID_LOGSPANEL,
+                   wxRect(5, 5, 600, 421), logsPage, logsPanel);
     logsPage->SetFont(sansFont());
-    mainNotebook->AddPage(logsPage, "Logs", false);
-    wxGridSizer* logsSizer = new wxGridSizer(1, 1, 0, 0);
-    logsPage->SetSizer(logsSizer);
-    logsPage->SetAutoLayout(true);
-
-    logsPanel = new wxPanel(logsPage, ID_LOGSPANEL, wxPoint(5, 5), wxSize(600, 421), wxTAB_TRAVERSAL | wxNO_BORDER,
-                            "logsPanel");
     logsPanel->SetFont(sansFont());
-    logsSizer->Add(logsPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     logsFrameBox = new wxStaticBox(logsPanel, ID_LOGSFRAMEBOX, "", wxPoint(5, 5), wxSize(570, 400));
     logsSearchBox = new wxStaticBox(logsPanel, ID_LOGSSEARCHBOX, "Search", wxPoint(14, 19), wxSize(553, 121));
@@ -309,12 +295,10 @@ void OstrelFrm::CreateGUIControls()
                                       wxSize(145, 21), wxDP_DROPDOWN, wxDefaultValidator, "logsToDate");
     logsResultsBox = new wxStaticBox(logsPanel, ID_LOGSRESULTSBOX, "Results", wxPoint(15, 147), wxSize(553, 209));
 
-    logsGrid = new wxGrid(logsPanel, ID_LOGSGRID, wxPoint(23, 163), wxSize(537, 185), wxWANTS_CHARS, "logsGrid");
-    logsGrid->CreateGrid(1, 8, wxGrid::wxGridSelectCells);
-    logsGrid->SetDefaultColSize(50, true);
-    logsGrid->SetDefaultRowSize(25, true);
-    logsGrid->SetRowLabelSize(50);
-    logsGrid->SetColLabelSize(25);
+    // A completed View shows the list at the size it is made with.
+    logsListSize = wxSize(537, 185);
+    logsGrid = newHistoryGrid(logsPanel, ID_LOGSGRID, wxRect(wxPoint(23, 163), logsListSize), wxWANTS_CHARS,
+                              "logsGrid", {50, 25, 50, 25});
 
     logsPrintButton = new wxButton(logsPanel, ID_LOGSPRINTBUTTON, "&Print", wxPoint(15, 363), wxSize(75, 25), 0,
                                    wxDefaultValidator, "logsPrintButton");
@@ -342,18 +326,10 @@ void OstrelFrm::CreateGUIControls()
         control->SetFont(sansFont());
 
     // System page.
-    sysPage = new wxPanel(mainNotebook, ID_SYSPAGE, wxPoint(4, 24), wxSize(592, 427), wxTAB_TRAVERSAL | wxNO_BORDER,
-                          "sysPage");
+    addCentredPage(*mainNotebook, "System", "sys", ID_SYSPAGE, pageArea, pageStyle, ID_SYSPANEL,
+                   wxRect(5, 5, 600, 421), sysPage, sysPanel);
     sysPage->SetFont(sansFont());
-    mainNotebook->AddPage(sysPage, "System", false);
-    wxGridSizer* sysSizer = new wxGridSizer(1, 1, 0, 0);
-    sysPage->SetSizer(sysSizer);
-    sysPage->SetAutoLayout(true);
-
-    sysPanel = new wxPanel(sysPage, ID_SYSPANEL, wxPoint(5, 5), wxSize(600, 421), wxTAB_TRAVERSAL | wxNO_BORDER,
-                           "sysPanel");
     sysPanel->SetFont(sansFont());
-    sysSizer->Add(sysPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     sysCommandsBox = new wxStaticBox(sysPanel, ID_SYSCOMMANDSBOX, "Program Comands", wxPoint(7, 43),
                                      wxSize(569, 281));
@@ -402,16 +378,9 @@ void OstrelFrm::initLogsPage()
 {
     SQLiteDB db(storeFileName);
 
-    static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
-                                         "Remarks"};
-    for (int c = 0; c < 8; ++c)
-        logsGrid->SetColLabelValue(c, labels[c]);
-    fitColumnLabels(*logsGrid);
+    labelHistoryColumns(*logsGrid);
     logsGrid->EnableEditing(false);
-    const wxSize best = logsGrid->GetBestSize();
-    logsGrid->SetSize(best);
-    logsGrid->SetMinSize(best);
-    logsGrid->SetMaxSize(best);
+    fixSize(*logsGrid, logsGrid->GetBestSize());
     logsGrid->ForceRefresh();
 
     logsFromDate->SetValue(wxDateTime::Today());
@@ -636,10 +605,7 @@ void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
         }
     }
 
-    const wxSize listSize(537, 185);
-    logsGrid->SetSize(listSize);
-    logsGrid->SetMinSize(listSize);
-    logsGrid->SetMaxSize(listSize);
+    fixSize(*logsGrid, logsListSize);
     logsGrid->AutoSizeColumns(true);
     logsGrid->ForceRefresh();
 }
@@ -681,10 +647,7 @@ void OstrelFrm::clearLogsPage()
     logsListed.clear();
 
     logsGrid->AutoSizeColumns(true);
-    const wxSize best = logsGrid->GetBestSize();
-    logsGrid->SetSize(best);
-    logsGrid->SetMinSize(best);
-    logsGrid->SetMaxSize(best);
+    fixSize(*logsGrid, logsGrid->GetBestSize());
     logsGrid->AutoSizeColumns(true);
     logsGrid->ForceRefresh();
 }
@@ -722,8 +685,7 @@ void OstrelFrm::sysShutdownButtonClick(wxCommandEvent&)
 void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
 {
     if (askAdminPassword("Enter admin password", "Enter admin password")) {
-        sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize,
-                            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+        sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
         policy.ShowModal();
     }
     focusIdField();
@@ -731,20 +693,9 @@ void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
 
 void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
 {
-    // The help file sits beside the store in the working directory.
-    const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel.chm";
     // One viewer for the window: the file is opened once and shown again on later presses.
-    if (!help || helpFile != helpPath) {
-        help = std::make_unique<ChmHelpController>(this);
-        helpPath = helpFile;
-        if (!help->Initialize(helpFile))
-            help.reset();
-    }
-    // Where no platform viewer reports a missing file, the kiosk says so itself.
-    if (!help || !help->DisplayContents()) {
-        wxLogError("The help file \"%s\" could not be opened.", helpFile);
+    if (!showHelpContents(this, "ostrel.chm", help, helpPath))
         return;
-    }
     wxHtmlHelpFrame* viewer = help->viewer() != nullptr ? help->viewer()->GetFrame() : nullptr;
     if (viewer != nullptr && viewer != helpFrame) {
         helpFrame = viewer;
@@ -760,8 +711,7 @@ void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
 
 void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)
 {
-    aboutDlg about(nullptr, kioskAbout(), 1, "About", wxDefaultPosition, wxDefaultSize,
-                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+    aboutDlg about(nullptr, kioskAbout(), 1, "About", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
     about.ShowModal();
     focusIdField();
 }
