@@ -8,6 +8,7 @@
 #include "dialogs/framepieces.h"
 #include "dialogs/gridhtml.h"
 #include "kiosk/kioskabout.h"
+#include "kiosk/kiosktext.h"
 #include "dialogs/printheading.h"
 #include "dialogs/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -59,29 +60,33 @@ wxFont boxFont()
     return swissFont(11, wxFONTWEIGHT_BOLD, "Arial Black");
 }
 
-const wxColour punchInColour(0, 255, 0);
-const wxColour punchOutColour(0, 0, 255);
-const wxColour failureColour(255, 0, 0);
+wxColour colourOf(const kiosktext::Rgb& rgb)
+{
+    return wxColour(rgb.red, rgb.green, rgb.blue);
+}
 
-// How long after the turn of a second the clock ticks, so a timer that fires a little early still sees it.
-constexpr int clockTickLateMs = 15;
+const wxColour punchInColour = colourOf(kiosktext::signedInColour);
+const wxColour punchOutColour = colourOf(kiosktext::signedOutColour);
 
 // After this long without a key or click the kiosk is ready for the next badge again.
 constexpr int idleReturnDefaultMs = 30000;
 
-/// Shows a red status beyond the normal ones at 26 points, or just small enough to stay on one line.
-void showFittedFailure(wxStaticText& statusLine, const wxString& text)
+/// Shows a status at its size, or, where fitted, just small enough to stay on one line.
+void showStatus(wxStaticText& statusLine, const kiosktext::Status& status)
 {
-    wxFont font = swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black");
-    const wxSize room = statusLine.GetClientSize();
-    int width = 0, height = 0;
-    statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
-    while ((width > room.x || height > room.y) && font.GetPointSize() > 8) {
-        font.SetPointSize(font.GetPointSize() - 1);
+    const wxString text = fromStore(status.text);
+    wxFont font = swissFont(status.points, wxFONTWEIGHT_BOLD, "Arial Black");
+    if (status.fitted) {
+        const wxSize room = statusLine.GetClientSize();
+        int width = 0, height = 0;
         statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        while ((width > room.x || height > room.y) && font.GetPointSize() > 8) {
+            font.SetPointSize(font.GetPointSize() - 1);
+            statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        }
     }
     statusLine.SetFont(font);
-    statusLine.SetForegroundColour(failureColour);
+    statusLine.SetForegroundColour(colourOf(status.colour));
     statusLine.SetLabel(text);
 }
 
@@ -461,8 +466,7 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
     if (clockLabel->GetLabel() != shown)
         clockLabel->SetLabel(shown);
     // The next tick comes just after the second turns, instead of ten polls a second.
-    const int intoSecond = static_cast<int>(now.GetValue().GetValue() % 1000);
-    clockTimer->StartOnce(1000 - intoSecond + clockTickLateMs);
+    clockTimer->StartOnce(kiosktext::nextClockTickMs(static_cast<int>(now.GetValue().GetValue() % 1000)));
 }
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)
@@ -473,49 +477,23 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
     if (!id.empty())
         db.lookUpAndPunch(id);
 
-    if (db.results.size() < 3) {
+    const kiosktext::Punch shown = kiosktext::punchOutcome(db.results, db.resultCode, db.punchStatus);
+    if (shown.found) {
+        nameField->SetValue(fromStore(shown.name));
+        deptField->SetValue(fromStore(shown.dept));
+        dateInField->SetValue(fromStore(db.dateIn));
+        timeInField->SetValue(fromStore(db.timeIn));
+        dateOutField->SetValue(fromStore(db.dateOut));
+        timeOutField->SetValue(fromStore(db.timeOut));
+    } else {
         dateOutField->Clear();
         dateInField->Clear();
         timeOutField->Clear();
         timeInField->Clear();
         deptField->Clear();
         nameField->Clear();
-        // An unreadable store must not tell a real employee that the ID is unknown.
-        if (db.resultCode != 0) {
-            showFittedFailure(*statusText, "Database Unavailable");
-        } else {
-            statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
-            statusText->SetForegroundColour(failureColour);
-            statusText->SetLabel("Staff Does Not Exist");
-        }
-        idField->Clear();
-        return;
     }
-
-    nameField->SetValue(fromStore(db.results[1]));
-    deptField->SetValue(fromStore(db.results[2]));
-
-    dateInField->SetValue(fromStore(db.dateIn));
-    timeInField->SetValue(fromStore(db.timeIn));
-    dateOutField->SetValue(fromStore(db.dateOut));
-    timeOutField->SetValue(fromStore(db.timeOut));
-
-    switch (db.punchStatus) {
-    case 1:
-        statusText->SetFont(swissFont(32, wxFONTWEIGHT_BOLD, "Arial Black"));
-        statusText->SetForegroundColour(punchInColour);
-        statusText->SetLabel("SIGNED IN");
-        break;
-    case 2:
-        statusText->SetFont(swissFont(32, wxFONTWEIGHT_BOLD, "Arial Black"));
-        statusText->SetForegroundColour(punchOutColour);
-        statusText->SetLabel("SIGNED OUT");
-        break;
-    default:
-        // A fresh store object starts at 0, so 0 here means nothing was written.
-        showFittedFailure(*statusText, "Punch Not Recorded");
-        break;
-    }
+    showStatus(*statusText, shown.status);
     idField->Clear();
 }
 
@@ -534,7 +512,7 @@ void OstrelFrm::clearButtonClick(wxCommandEvent&)
 
 void OstrelFrm::logsSearchByChoiceSelected(wxCommandEvent&)
 {
-    logsIDField->Enable(logsSearchByChoice->GetStringSelection() == "ID");
+    logsIDField->Enable(kiosktext::searchesByID(toStore(logsSearchByChoice->GetStringSelection())));
 }
 
 void OstrelFrm::resetLogsGrid()
@@ -548,62 +526,43 @@ void OstrelFrm::resetLogsGrid()
 
 void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
     logsGrid->ClearGrid();
 
     const std::string fromDate = toStore(logsFromDate->GetValue().Format("%Y-%m-%d"));
     const std::string toDate = toStore(logsToDate->GetValue().Format("%Y-%m-%d"));
-
-    const wxString id = logsIDField->GetValue();
-    const wxString searchBy = logsSearchByChoice->GetStringSelection();
-    const bool byID = searchBy == "ID";
-    if (byID && id.empty()) {
-        wxLogMessage("Please enter your ID No.");
+    const std::string id = toStore(logsIDField->GetValue());
+    const std::string searchBy = toStore(logsSearchByChoice->GetStringSelection());
+    const std::string missingID = kiosktext::missingIDMessage(kiosktext::LogsCommand::view, searchBy, id);
+    if (!missingID.empty()) {
+        wxLogMessage("%s", fromStore(missingID));
         return;
     }
 
     resetLogsGrid();
     const int dateField = logsDateRadioBox->GetSelection();
+    const bool byID = kiosktext::searchesByID(searchBy);
 
-    size_t cellsPerRow;
-    if (byID) {
-        db.getLogsTimeDate(toStore(id), fromDate, toDate, dateField);
-        cellsPerRow = 6;
-    } else {
-        db.getLogsTimeDate(toStore(id), fromDate, toDate, dateField, toStore(searchBy));
-        cellsPerRow = 7;
-    }
+    SQLiteDB db(storeFileName);
+    if (byID)
+        db.getLogsTimeDate(id, fromDate, toDate, dateField);
+    else
+        db.getLogsTimeDate(id, fromDate, toDate, dateField, searchBy);
+    const std::vector<std::string> history = std::move(db.results);
+    db.results.clear();
+    if (byID)
+        db.getStaffInfo(id);
+    const auto rows = kiosktext::logsRows(byID, history, db.results);
 
     logsListed = logsSearchText();
-    const int rows = static_cast<int>(db.results.size() / cellsPerRow);
-    if (rows == 0) {
+    if (rows.empty()) {
         wxLogMessage("No Logs Found.");
     } else {
-        logsRowCount = rows;
-        logsGrid->AppendRows(rows - 1);
+        logsRowCount = static_cast<int>(rows.size());
+        logsGrid->AppendRows(logsRowCount - 1);
     }
-
-    for (int r = 0; r < rows; ++r) {
-        const std::string* cells = &db.results[r * cellsPerRow];
-        if (byID) {
-            logsGrid->SetCellValue(r, 0, fromStore(cells[0]));
-            for (int c = 3; c <= 7; ++c)
-                logsGrid->SetCellValue(r, c, fromStore(cells[c - 2]));
-        } else {
-            for (int c = 1; c <= 7; ++c)
-                logsGrid->SetCellValue(r, c, fromStore(cells[c - 1]));
-        }
-    }
-
-    if (byID) {
-        db.getStaffInfo(toStore(id));
-        if (db.results.size() >= 3) {
-            for (int r = 0; r < logsRowCount; ++r) {
-                logsGrid->SetCellValue(r, 1, fromStore(db.results[1]));
-                logsGrid->SetCellValue(r, 2, fromStore(db.results[2]));
-            }
-        }
-    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            logsGrid->SetCellValue(static_cast<int>(r), static_cast<int>(c), fromStore(rows[r][c]));
 
     fixSize(*logsGrid, logsListSize);
     logsGrid->AutoSizeColumns(true);
@@ -612,8 +571,11 @@ void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
 
 void OstrelFrm::logsPrintButtonClick(wxCommandEvent&)
 {
-    if (logsIDField->GetValue().empty() && logsSearchByChoice->GetStringSelection() == "ID") {
-        wxLogMessage("Please enter your ID No. or select a department.");
+    const std::string missingID = kiosktext::missingIDMessage(
+        kiosktext::LogsCommand::print, toStore(logsSearchByChoice->GetStringSelection()),
+        toStore(logsIDField->GetValue()));
+    if (!missingID.empty()) {
+        wxLogMessage("%s", fromStore(missingID));
         return;
     }
 
