@@ -79,6 +79,7 @@ void HolidayViewDlg::CreateGUIControls()
     holiAddDateButton = new wxButton(this, ID_HOLIADDDATEBUTTON, "Add Date", wxPoint(261, 50), wxSize(75, 21), 0,
                                      wxDefaultValidator, "holiAddDateButton");
     holiListBox = new wxStaticBox(this, ID_HOLILISTBOX, "View Holidays", wxPoint(15, 79), wxSize(343, 229));
+    // "Hoilday" is the label's fixed text, typo included; keep it as it is.
     holiNameLabel = new wxStaticText(this, ID_HOLINAMELABEL, "Hoilday Name:", wxPoint(20, 15), wxSize(73, 17),
                                      wxALIGN_RIGHT, "holiNameLabel");
     holiNameField = new wxTextCtrl(this, ID_HOLINAMEFIELD, "", wxPoint(100, 15), wxSize(121, 21), 0,

@@ -279,6 +279,7 @@ void OstrelAdminFrm::createPayrollControls()
     const wxString payTypes[] = {"All Employees", "Specify Employee"};
     payTypeChoice = new wxChoice(p, ID_PAYTYPECHOICE, wxPoint(150, 20), wxSize(145, 21), 2, payTypes, 0,
                                  wxDefaultValidator, "payTypeChoice");
+    // The trailing space is part of the label's fixed text; keep it.
     payTypeLabel1 = label(ID_PAYTYPELABEL1, "Create Payroll For: ", wxPoint(48, 20), wxSize(93, 17), wxALIGN_LEFT,
                           "payTypeLabel1");
 }
@@ -301,6 +302,7 @@ wxMenuBar* OstrelAdminFrm::createMenuBar()
 
     wxMenu* maintenanceMenu = new wxMenu();
     maintenanceMenu->Append(ID_MNU_CLEARLOGS, "Clear logs", "", wxITEM_NORMAL);
+    // "Timimgs" is the item's fixed text, typo included; keep it as it is.
     maintenanceMenu->Append(ID_MNU_RESETALLTIMINGS, "Reset All Timimgs", "", wxITEM_NORMAL);
     maintenanceMenu->Append(ID_MNU_RESETSTAFFTIMINGS, "Reset Staff Timings", "", wxITEM_NORMAL);
     maintenanceMenu->AppendSeparator();
@@ -568,6 +570,7 @@ void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 {
     const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff,
                                     [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddStaff(cells); });
+    // "csv1:" is the import's fixed trace text; keep it as it is.
     if (layout)
         std::cout << "csv1:" << *layout << std::flush;
 }
@@ -577,6 +580,7 @@ void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
     const auto layout = runListFile(
         true, 1, admintext::MassCommand::deleteStaff,
         [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massDeleteStaff(cells, false); });
+    // "csv:" is the mass delete's fixed trace text; keep it as it is.
     if (layout)
         std::cout << "csv:" << *layout << std::flush;
 }

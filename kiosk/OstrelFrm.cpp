@@ -336,6 +336,7 @@ void OstrelFrm::CreateGUIControls()
     sysPage->SetFont(sansFont());
     sysPanel->SetFont(sansFont());
 
+    // "Comands" is the box's fixed text, typo included; keep it as it is.
     sysCommandsBox = new wxStaticBox(sysPanel, ID_SYSCOMMANDSBOX, "Program Comands", wxPoint(7, 43),
                                      wxSize(569, 281));
     sysShutdownButton = new wxButton(sysPanel, ID_SYSSHUTDOWNBUTTON, "&Shut Down", wxPoint(240, 75), wxSize(75, 25),
