@@ -200,7 +200,7 @@ constexpr int repeatScanSeconds = 60;
 void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats)
 {
     // The read, the decision and both writes are one fact: all of it happens or none.
-    int status = 0;
+    int status = punchNotRecorded;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
         // One clock reading for the open record and the history row, taken with the record: a statement less.
@@ -232,7 +232,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         // A badge scanned twice must not sign out the shift it just signed in: show the punch again.
         if (guardRepeats && recent && !empty) {
             shown = record;
-            status = open ? 1 : 2;
+            status = open ? punchSignedIn : punchSignedOut;
             return 0;
         }
 
@@ -241,7 +241,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             if (rc == 0)
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dIn, tIn, date, time});
             shown = {id, dIn, tIn, date, time};
-            status = 2;
+            status = punchSignedOut;
         } else {
             rc = connection.run(
                 "update time_io set time_out = '', date_out = '', time_in = ?, date_in = ? where id = ?",
@@ -249,7 +249,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             if (rc == 0)
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, date, time});
             shown = {id, date, time, "", ""};
-            status = 1;
+            status = punchSignedIn;
         }
         return rc;
     });
@@ -257,10 +257,10 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     // What was written is shown as written: a read after the commit could already see the next punch.
     if (rc != 0) {
         shown.clear();
-        status = 0;
+        status = punchNotRecorded;
     }
     setOpenRecord(shown);
-    if (status != 0)
+    if (status != punchNotRecorded)
         punchStatus = status;
 }
 

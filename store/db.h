@@ -13,6 +13,11 @@ class Connection;
 /// The store's file, found by this relative name in each program's working directory.
 inline constexpr const char* storeFileName = "staff.db";
 
+/// punchStatus after a punch: nothing written yet, a sign-in, a sign-out.
+inline constexpr int punchNotRecorded = 0;
+inline constexpr int punchSignedIn = 1;
+inline constexpr int punchSignedOut = 2;
+
 /// Access to the store file shared by the kiosk and the console.
 /// Every statement opens the file, runs and closes it again; nothing stays open between calls.
 /// Values from outside always go into statements as bound values.
@@ -100,7 +105,7 @@ public:
     std::string calPayDept;
     std::string calPayRounding;
     bool calPayOTHoli = false;
-    int punchStatus = 0;
+    int punchStatus = punchNotRecorded;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;
