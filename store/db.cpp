@@ -147,6 +147,19 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     return true;
 }
 
+bool SQLiteDB::exportTable(Table table, std::string fileName)
+{
+    switch (table) {
+    case Table::staff:
+        return exportCsv("select * from staff", std::move(fileName), CSV::staffColumns);
+    case Table::timeIO:
+        return exportCsv("select * from time_io", std::move(fileName), CSV::recordColumns);
+    case Table::logsTimeIO:
+        break;
+    }
+    return exportCsv("select * from logs_time_io", std::move(fileName), CSV::recordColumns);
+}
+
 void SQLiteDB::getStaffInfo(std::string id)
 {
     exe("select * from staff where id = ?", {std::move(id)});
@@ -366,6 +379,27 @@ bool SQLiteDB::isIDValid(std::string id)
 void SQLiteDB::getDeptList()
 {
     exe("select distinct dept from staff order by dept asc");
+}
+
+void SQLiteDB::getDeptStaff(std::string dept)
+{
+    exe("select * from staff where dept = ?", {std::move(dept)});
+}
+
+void SQLiteDB::getDeptOpenRecords(std::string dept, std::string fromDate, std::string toDate, int dateField)
+{
+    static const std::string records = "select staff.id, staff.name, staff.dept, time_io.date_in, time_io.time_in, "
+                                       "time_io.date_out, time_io.time_out, time_io.remarks from staff, time_io "
+                                       "where staff.id = time_io.id and staff.dept = ? and time_io.";
+    static const std::string byDateIn = records + "date_in between ? and ?";
+    static const std::string byDateOut = records + "date_out between ? and ?";
+    const std::string* statement = dateField == 0 ? &byDateIn : dateField == 1 ? &byDateOut : nullptr;
+    if (statement == nullptr) {
+        results.clear();
+        resultCode = SQLITE_ERROR;
+        return;
+    }
+    exe(*statement, {std::move(dept), std::move(fromDate), std::move(toDate)});
 }
 
 void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField)

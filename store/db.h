@@ -41,6 +41,11 @@ public:
     /// or the file could not be written (resultCode 0). The result grid is left as it was.
     bool exportCsv(std::string sql, std::string fileName, int columns);
 
+    /// The tables Export List writes.
+    enum class Table { staff, timeIO, logsTimeIO };
+    /// exportCsv of a whole table, every row with every column in its order.
+    bool exportTable(Table table, std::string fileName);
+
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
     void updateTimeDate(std::string id);
@@ -52,6 +57,11 @@ public:
     // Staff and history queries.
     bool isIDValid(std::string id);
     void getDeptList();
+    /// The staff rows of one department.
+    void getDeptStaff(std::string dept);
+    /// Each employee of one department with the open record, when its sign-in (dateField 0) or sign-out
+    /// (dateField 1) date lies in the range: id, name, dept, then the record's five other columns.
+    void getDeptOpenRecords(std::string dept, std::string fromDate, std::string toDate, int dateField);
     void getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField);
     void getLogsTimeDate(std::string unused, std::string fromDate, std::string toDate, int dateField,
                          std::string dept);
