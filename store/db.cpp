@@ -46,18 +46,14 @@ int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params
 int SQLiteDB::exeOn(store::Connection& connection, const std::string& sql, bool refresh,
                     const std::vector<std::string>& params)
 {
-    db = connection.handle();
     rawResult.clear();
     resultCode = connection.run(sql, params, &rawResult);
-    nColumn = 0;
-    nRow = 0;
     if (refresh) {
         results.clear();
         if (resultCode == 0)
             results.swap(rawResult);
     }
     rawResult.clear();
-    db = nullptr;
     return resultCode;
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
 namespace store {
 class Connection;
 }
@@ -101,17 +100,10 @@ public:
                       std::string otRate, std::string regHours);
 
 private:
-    sqlite3* db = nullptr;                 // valid only inside one call of exe
     std::vector<std::string> rawResult;    // rows of the running statement, before they reach results
 
 public:
     int resultCode = 0;
-
-private:
-    int nRow = 0;
-    int nColumn = 0;
-
-public:
     std::string calPayDept;
     std::string calPayRounding;
     bool calPayOTHoli = false;
