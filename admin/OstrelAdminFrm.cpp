@@ -603,7 +603,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
 
 void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 {
-    const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff,
+    const auto layout = runListFile(true, CSV::staffLayout, admintext::MassCommand::importStaff,
                                     [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddStaff(cells); });
     if (layout)
         std::cout << "csv1:" << *layout << std::flush;
@@ -612,7 +612,7 @@ void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 {
     const auto layout = runListFile(
-        true, 1, admintext::MassCommand::deleteStaff,
+        true, CSV::idLayout, admintext::MassCommand::deleteStaff,
         [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massDeleteStaff(cells, false); });
     if (layout)
         std::cout << "csv:" << *layout << std::flush;
@@ -620,7 +620,7 @@ void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 
 void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
 {
-    runListFile(false, 2, admintext::MassCommand::importHolidays,
+    runListFile(false, CSV::holidayLayout, admintext::MassCommand::importHolidays,
                 [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddHoliDates(cells); });
 }
 
