@@ -502,11 +502,13 @@ void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
         db.getStaffInfo(id);
         break;
     case admintext::SearchCase::deptStaff:
-        db.exe(admintext::searchStatement(searchCase), {dept});
+        db.getDeptStaff(dept);
         break;
     case admintext::SearchCase::deptDateIn:
+        db.getDeptOpenRecords(dept, fromDate, toDate, 0);
+        break;
     case admintext::SearchCase::deptDateOut:
-        db.exe(admintext::searchStatement(searchCase), {dept, fromDate, toDate});
+        db.getDeptOpenRecords(dept, fromDate, toDate, 1);
         break;
     case admintext::SearchCase::none:
         db.results.clear();
@@ -636,7 +638,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     std::vector<std::string> problems;
     for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
         // An empty file in place of a table the store would not give would look like an empty table.
-        if (db.exportCsv(file.statement, file.path, file.columns))
+        if (db.exportTable(file.table, file.path))
             continue;
         if (db.resultCode != 0)
             problems.push_back(admintext::exportNotRead(file, db.resultCode));
