@@ -111,12 +111,13 @@ Connection::Connection(const std::string& fileName, Open mode)
         return;
     }
     counted_ = true;
-    if (!writable(fileName)) {
+    if (mode != Open::readOnly && !writable(fileName)) {
         openCode_ = SQLITE_READONLY;
         return;
     }
     // A store that has gone is an error, not a new empty store.
     // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
+    // A reader asks to write too: a read-only close leaves the WAL beside the file; the engine reads where it may not write.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Open::create ? SQLITE_OPEN_CREATE : 0);
     openCode_ = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
     if (openCode_ == SQLITE_OK)

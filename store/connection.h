@@ -25,15 +25,16 @@ constexpr int lockRetryMs = 5;
 
 /// One connection to an existing store file, open for the life of the object and used on the thread that
 /// made it. It never creates a file: a store that is not there cannot be opened. Nor does it open a store
-/// (or its WAL or shared-memory file) that this user cannot write: the engine would make read-only
-/// companion files that keep the store unwritable for every program after it is put right.
+/// (or its WAL or shared-memory file) that this user cannot write, unless only to read it: the engine would
+/// make read-only companion files that keep the store unwritable for every program after it is put right.
 class Connection
 {
 public:
     enum class Open
     {
         existing, // every program's way: a store that is not there is an error
-        create    // only for making a new store's tables
+        create,   // only for making a new store's tables
+        readOnly  // only reads: also a store this user may not write, which the engine then only reads
     };
 
     explicit Connection(const std::string& fileName, Open mode = Open::existing);

@@ -46,18 +46,14 @@ int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params
 int SQLiteDB::exeOn(store::Connection& connection, const std::string& sql, bool refresh,
                     const std::vector<std::string>& params)
 {
-    db = connection.handle();
     rawResult.clear();
     resultCode = connection.run(sql, params, &rawResult);
-    nColumn = 0;
-    nRow = 0;
     if (refresh) {
         results.clear();
         if (resultCode == 0)
             results.swap(rawResult);
     }
     rawResult.clear();
-    db = nullptr;
     return resultCode;
 }
 
@@ -147,6 +143,19 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     return true;
 }
 
+bool SQLiteDB::exportTable(Table table, std::string fileName)
+{
+    switch (table) {
+    case Table::staff:
+        return exportCsv("select * from staff", std::move(fileName), CSV::staffColumns);
+    case Table::timeIO:
+        return exportCsv("select * from time_io", std::move(fileName), CSV::recordColumns);
+    case Table::logsTimeIO:
+        break;
+    }
+    return exportCsv("select * from logs_time_io", std::move(fileName), CSV::recordColumns);
+}
+
 void SQLiteDB::getStaffInfo(std::string id)
 {
     exe("select * from staff where id = ?", {std::move(id)});
@@ -200,7 +209,7 @@ constexpr int repeatScanSeconds = 60;
 void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats)
 {
     // The read, the decision and both writes are one fact: all of it happens or none.
-    int status = 0;
+    int status = punchNotRecorded;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
         // One clock reading for the open record and the history row, taken with the record: a statement less.
@@ -232,7 +241,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         // A badge scanned twice must not sign out the shift it just signed in: show the punch again.
         if (guardRepeats && recent && !empty) {
             shown = record;
-            status = open ? 1 : 2;
+            status = open ? punchSignedIn : punchSignedOut;
             return 0;
         }
 
@@ -241,7 +250,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             if (rc == 0)
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dIn, tIn, date, time});
             shown = {id, dIn, tIn, date, time};
-            status = 2;
+            status = punchSignedOut;
         } else {
             rc = connection.run(
                 "update time_io set time_out = '', date_out = '', time_in = ?, date_in = ? where id = ?",
@@ -249,7 +258,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             if (rc == 0)
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, date, time});
             shown = {id, date, time, "", ""};
-            status = 1;
+            status = punchSignedIn;
         }
         return rc;
     });
@@ -257,10 +266,10 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     // What was written is shown as written: a read after the commit could already see the next punch.
     if (rc != 0) {
         shown.clear();
-        status = 0;
+        status = punchNotRecorded;
     }
     setOpenRecord(shown);
-    if (status != 0)
+    if (status != punchNotRecorded)
         punchStatus = status;
 }
 
@@ -366,6 +375,27 @@ bool SQLiteDB::isIDValid(std::string id)
 void SQLiteDB::getDeptList()
 {
     exe("select distinct dept from staff order by dept asc");
+}
+
+void SQLiteDB::getDeptStaff(std::string dept)
+{
+    exe("select * from staff where dept = ?", {std::move(dept)});
+}
+
+void SQLiteDB::getDeptOpenRecords(std::string dept, std::string fromDate, std::string toDate, int dateField)
+{
+    static const std::string records = "select staff.id, staff.name, staff.dept, time_io.date_in, time_io.time_in, "
+                                       "time_io.date_out, time_io.time_out, time_io.remarks from staff, time_io "
+                                       "where staff.id = time_io.id and staff.dept = ? and time_io.";
+    static const std::string byDateIn = records + "date_in between ? and ?";
+    static const std::string byDateOut = records + "date_out between ? and ?";
+    const std::string* statement = dateField == 0 ? &byDateIn : dateField == 1 ? &byDateOut : nullptr;
+    if (statement == nullptr) {
+        results.clear();
+        resultCode = SQLITE_ERROR;
+        return;
+    }
+    exe(*statement, {std::move(dept), std::move(fromDate), std::move(toDate)});
 }
 
 void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField)
