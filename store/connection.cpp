@@ -85,7 +85,7 @@ Connection::Connection(const std::string& storeName, Open mode) : onServer_(isSe
         return;
     }
     counted_ = true;
-    session_ = engine::openFile(storeName, mode == Open::create);
+    session_ = engine::openFile(storeName, mode);
     openCode_ = session_->openCode();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 // The two engines behind store::Connection, Statement and Transaction; seen only inside store/.
+#include "store/connection.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,7 +50,7 @@ public:
 };
 
 /// A store file; never creates one unless asked to.
-std::unique_ptr<Session> openFile(const std::string& fileName, bool create);
+std::unique_ptr<Session> openFile(const std::string& fileName, Connection::Open mode);
 
 /// A PostgreSQL server named by a connection URI; the thread's own connection to it when it has one.
 std::unique_ptr<Session> openServer(const std::string& uri);

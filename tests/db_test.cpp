@@ -641,9 +641,9 @@ private:
     static inline int status_ = 0;
 };
 
-using FilePunchTest = StoreTest;
+using FileStoreTest = StoreTest;
 
-TEST_F(FilePunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
+TEST_F(FileStoreTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
 {
     addEmployee("7", "Ann", "Stores");
     SQLiteDB db(currentStore());
@@ -695,7 +695,7 @@ private:
 // writable again. Nothing is open between punches, so every punch reported as recorded is in the store
 // that the name gives afterwards, that store is whole, and no program makes a store or leaves files
 // behind that keep one unwritable.
-TEST_F(FilePunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
+TEST_F(FileStoreTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
 {
     namespace fs = std::filesystem;
     const auto copyStore = [](const std::string& from, const std::string& to) {
@@ -781,6 +781,37 @@ TEST_F(FilePunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
             << "every punch reported as recorded is in the store";
         EXPECT_EQ(inHistory.size(), recorded.size()) << "and nothing else";
     }
+}
+
+// A check may read a store its user cannot write; where it may write, it leaves no WAL behind.
+TEST_F(FileStoreTest, AReaderOpensAStoreItCannotWriteAndLeavesNoWalWhereItCan)
+{
+    namespace fs = std::filesystem;
+    addEmployee("A", "A", "Shop");
+    const auto staffRows = [](store::Connection& connection) {
+        std::vector<std::string> rows;
+        const int rc = connection.run("select count(*) from staff", {}, &rows);
+        return rc == 0 ? rows.at(0) : "failed " + std::to_string(rc);
+    };
+    {
+        store::Connection reader("staff.db", store::Connection::Open::readOnly);
+        EXPECT_EQ(staffRows(reader), "1");
+    }
+    EXPECT_FALSE(fs::exists("staff.db-wal")) << "the last close folds the WAL into the file";
+    EXPECT_FALSE(fs::exists("staff.db-shm"));
+
+    fs::permissions("staff.db", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    PermissionsBind bind;
+    store::Connection writer("staff.db");
+    EXPECT_EQ(writer.openCode(), SQLITE_READONLY) << "a program's connection refuses a store it cannot write";
+    store::Connection reader("staff.db", store::Connection::Open::readOnly);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(staffRows(reader), "1");
+    EXPECT_NE(reader.run("insert into staff values ('B', 'B', 'Shop')"), 0);
+    store::Connection missing("none.db", store::Connection::Open::readOnly);
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_FALSE(fs::exists("none.db")) << "a reader never makes a store";
 }
 #endif
 
