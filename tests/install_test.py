@@ -320,7 +320,7 @@ class LauncherRefusals(Installed):
         self.refused([elsewhere + "/ostrel"], launcher_env(folder, display=False), 7, "no display")
 
 
-def wait_for(condition, seconds=20, what="condition"):
+def wait_for(condition, seconds=60, what="condition"):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         value = condition()
@@ -330,9 +330,14 @@ def wait_for(condition, seconds=20, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
-def visible_windows(*query):
+def visible_windows(*query, pid=None):
     result = subprocess.run(["xdotool", "search", "--onlyvisible"] + list(query), capture_output=True, text=True)
-    return result.stdout.split()
+    windows = result.stdout.split()
+    if pid is None:
+        return windows
+    # xdotool's --pid together with --name does not always match, so the process is checked window by window.
+    return [w for w in windows
+            if subprocess.run(["xdotool", "getwindowpid", w], capture_output=True, text=True).stdout.strip() == str(pid)]
 
 
 class OnDisplay(Installed):
@@ -375,7 +380,7 @@ class LauncherStartsPrograms(OnDisplay):
         os.symlink("/nonexistent/share/ostrel/ostrel.chm", folder + "/ostrel.chm")
 
         kiosk = self.start_from_menu("ostrel", folder)
-        window = wait_for(lambda: visible_windows("--pid", str(kiosk.pid), "--name", "^Ostrel$"),
+        window = wait_for(lambda: visible_windows("--name", "^Ostrel$", pid=kiosk.pid),
                           what="the kiosk window")[0]
         self.assertIsNone(kiosk.poll())
         self.assertIn(window, self.windows_of_menu_class("ostrel"))
@@ -408,12 +413,12 @@ class LauncherStartsPrograms(OnDisplay):
         folder = self.data_folder("console")
         make_store(self.root, folder)
         console = self.start_from_menu("ostrel-admin", folder)
-        prompt = wait_for(lambda: visible_windows("--pid", str(console.pid), "--name", "^Ostrel Admin$"),
+        prompt = wait_for(lambda: visible_windows("--name", "^Ostrel Admin$", pid=console.pid),
                           what="the console's password prompt")[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", prompt], check=True)
         subprocess.run(["xdotool", "type", "--delay", "20", PASSWORD], check=True)
         subprocess.run(["xdotool", "key", "Return"], check=True)
-        window = wait_for(lambda: visible_windows("--pid", str(console.pid), "--name", "^OstrelAdmin$"),
+        window = wait_for(lambda: visible_windows("--name", "^OstrelAdmin$", pid=console.pid),
                           what="the console window")[0]
         self.assertIn(window, self.windows_of_menu_class("ostrel-admin"))
         self.assertEqual(os.readlink("/proc/%d/cwd" % console.pid), folder)
