@@ -215,14 +215,18 @@ private:
     /// seconds in case a change came in a way this connection is not told of.
     void lookIfChanged()
     {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type == DestroyNotify)
-                hidden_.erase(event.xdestroywindow.window);
-            stale_ = true;
-        }
+        // A pass asks for its three kinds of window at once: the connection is read once for them all.
         const auto now = std::chrono::steady_clock::now();
+        if (now - lastRead_ >= std::chrono::milliseconds(100)) {
+            lastRead_ = now;
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == DestroyNotify)
+                    hidden_.erase(event.xdestroywindow.window);
+                stale_ = true;
+            }
+        }
         if (!stale_ && now - lastLook_ < std::chrono::seconds(5))
             return;
         look();
@@ -347,6 +351,7 @@ private:
     std::map<Window, Kind> hidden_;    // withdrawn here, mapped again when their switch turns on
     bool stale_ = true;
     std::chrono::steady_clock::time_point lastLook_;
+    std::chrono::steady_clock::time_point lastRead_;
     std::unique_ptr<x11::KeyLock> keyLock_;
 };
 
