@@ -157,7 +157,11 @@ public:
     void OnReadWaiting() override { lock_.processEvents(); }
     void OnWriteWaiting() override {}
     void OnExceptionWaiting() override {}
-    void Notify() override { lock_.takeMissingGrabs(); }
+    void Notify() override
+    {
+        lock_.takeMissingGrabs();
+        lock_.processEvents();
+    }
 
 private:
     KeyLock& lock_;
@@ -333,7 +337,6 @@ void KeyLock::takeMissingGrabs()
         watch_->Stop();
     else if (!watch_->IsRunning())
         watch_->Start(retryMs);
-    processEvents();
 }
 
 void KeyLock::switchServerKeysOff()

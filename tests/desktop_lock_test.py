@@ -18,6 +18,7 @@ import unittest
 
 BUILD = os.path.abspath(os.environ.get("OSTREL_BUILD_DIR", "build"))
 RUN = os.path.join(BUILD, "run")
+KEY_HOLDER = os.environ.get("OSTREL_KEY_HOLDER", os.path.join(BUILD, "tests", "key_holder"))
 PASSWORD = "kiosk-lock-pw"
 TOOLS = ["Xvfb", "openbox", "tint2", "pcmanfm", "lxtask", "xmessage", "xdotool", "wmctrl", "xwininfo", "xprop",
          "xkbcomp", "setxkbmap"]
@@ -346,6 +347,42 @@ class DesktopLockTest(unittest.TestCase):
         d.activate(d.ordinary)
         d.key("alt+Tab")
         wait_for(lambda: d.active() != d.ordinary, "Alt+Tab after the second kiosk closed", timeout=5)
+
+    def test_keys_another_program_holds_are_worked_around_and_taken_when_it_lets_go(self):
+        d = self.desktop
+
+        def held_by_someone(key):
+            return subprocess.run([KEY_HOLDER, "try", key], env=d.env, timeout=30).returncode == 1
+
+        with open(os.path.join(self.tmp, "holder.out"), "w+") as said:
+            def holder_saw():
+                said.seek(0)
+                return said.read()
+            holder = d.start([KEY_HOLDER, "hold", "Super_L", "ctrl+Escape"], stdout=said)
+            wait_for(lambda: "ready" in holder_saw(), "the other program's grabs")
+            self.assertNotIn("refused", holder_saw())
+
+            kiosk = self.kiosk(8)
+            self.expect_hidden((True, True, True), "level 8 with keys held elsewhere")
+            self.assertFalse(self.alt_tab_switches(kiosk))
+            # Ctrl+Esc is held elsewhere: the kiosk watches Ctrl instead, and the combination still reaches
+            # neither that program nor the kiosk's own prompt, while a plain Esc closes the prompt.
+            kiosk.request_close()
+            d.key("ctrl+Escape")
+            time.sleep(SETTLE)
+            self.assertIsNotNone(kiosk.find_window("^Exit Program$"))
+            self.assertNotIn("Escape", holder_saw())
+            d.key("Escape")
+            wait_for(lambda: kiosk.find_window("^Exit Program$") is None, "Esc to close the prompt", timeout=5)
+            self.assertIsNone(kiosk.proc.poll())
+
+            # Super is the other program's until it ends; the kiosk keeps trying and then has it.
+            self.assertTrue(held_by_someone("Super_L"))
+            holder.kill()
+            holder.wait(timeout=10)
+        wait_for(lambda: held_by_someone("Super_L"), "the kiosk to take Super once free", timeout=PASSES)
+        kiosk.set_level(1)
+        wait_for(lambda: not held_by_someone("Super_L"), "the kiosk to let Super go at level 1", timeout=PASSES)
 
     def test_wayland_session_says_once_that_it_cannot_lock_and_still_punches(self):
         d = self.desktop
