@@ -1,4 +1,4 @@
-// In-memory desktop for platforms without the Windows shell: windows keep their shown, enabled and
+// In-memory desktop for the tests and for sessions no program can lock: windows keep their shown, enabled and
 // minimised states, hooks are kept in a list, and key events reach the hook only through feedKey.
 #include "kiosk/desktop_shell_backend.h"
 

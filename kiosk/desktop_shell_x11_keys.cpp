@@ -228,11 +228,23 @@ bool KeyLock::isKeyDown(int key)
         if ((keys[code / 8] & (1 << (code % 8))) == 0)
             continue;
         const KeySym sym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
-        const bool match = (key == shiftKey && (sym == XK_Shift_L || sym == XK_Shift_R))
-            || (key == ctrlKey && isControl(sym)) || (key == altKey && isAlt(sym))
-            || (key != shiftKey && key != ctrlKey && key != altKey && virtualKeyOf(sym) == static_cast<unsigned long>(key));
-        if (match)
-            return true;
+        switch (key) {
+        case shiftKey:
+            if (sym == XK_Shift_L || sym == XK_Shift_R)
+                return true;
+            break;
+        case ctrlKey:
+            if (isControl(sym))
+                return true;
+            break;
+        case altKey:
+            if (isAlt(sym))
+                return true;
+            break;
+        default:
+            if (virtualKeyOf(sym) == static_cast<unsigned long>(key))
+                return true;
+        }
     }
     return false;
 }
