@@ -1,20 +1,15 @@
 #include "store/connection.h"
 
+#include "store/engine.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace store {
 
@@ -67,69 +62,36 @@ void leaveGate()
     g.changed.notify_all();
 }
 
-/// The engine's own busy timeout tries again ever more seldom, up to every 100 ms, and so misses the short
-/// pause a long import leaves between its pieces; this one tries every few milliseconds until the timeout.
-int retryLocked(void*, int tries)
-{
-    if (tries * lockRetryMs >= busyTimeoutMs)
-        return 0;
-    sqlite3_sleep(lockRetryMs);
-    return 1;
 }
 
-/// Zero when this user may write the file or it is not there; otherwise the reason as an errno value.
-int writeRefusal(const std::string& name)
+bool isServerName(const std::string& storeName)
 {
-#if defined(_WIN32)
-    if (_access(name.c_str(), 2) == 0)
-        return 0;
-#else
-    // By the effective user, as the open itself will be.
-    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0)
-        return 0;
-#endif
-    return errno == ENOENT ? 0 : errno;
-}
-
-/// Opening a store that cannot be written makes its WAL and shared-memory files read-only too, and
-/// those keep refusing every writer after the store itself is made writable again.
-bool writable(const std::string& fileName)
-{
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        if (writeRefusal(fileName + suffix) != 0)
-            return false;
+    for (const char* scheme : {"postgresql://", "postgres://"}) {
+        if (storeName.rfind(scheme, 0) == 0)
+            return true;
     }
-    return true;
+    return false;
 }
 
-}
-
-Connection::Connection(const std::string& fileName, Open mode)
+Connection::Connection(const std::string& storeName, Open mode) : onServer_(isServerName(storeName))
 {
+    if (onServer_) {
+        session_ = engine::openServer(storeName);
+        openCode_ = session_->openCode();
+        return;
+    }
     if (!enterGate()) {
         openCode_ = SQLITE_BUSY;
         return;
     }
     counted_ = true;
-    if (mode != Open::readOnly && !writable(fileName)) {
-        openCode_ = SQLITE_READONLY;
-        return;
-    }
-    // A store that has gone is an error, not a new empty store.
-    // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
-    // A reader asks to write too: a read-only close leaves the WAL beside the file; the engine reads where it may not write.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Open::create ? SQLITE_OPEN_CREATE : 0);
-    openCode_ = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
-    if (openCode_ == SQLITE_OK)
-        sqlite3_busy_handler(db_, retryLocked, nullptr);
+    session_ = engine::openFile(storeName, mode);
+    openCode_ = session_->openCode();
 }
 
 Connection::~Connection()
 {
-    for (auto& [sql, prepared] : prepared_)
-        sqlite3_finalize(prepared.stmt);
-    // Closes even after a failed open, which still hands back a handle.
-    sqlite3_close_v2(db_);
+    session_.reset();
     if (counted_)
         leaveGate();
 }
@@ -163,9 +125,14 @@ bool ConnectionPause::active()
 
 std::string Connection::errorMessage() const
 {
-    if (db_ == nullptr)
+    if (session_ == nullptr)
         return sqlite3_errstr(openCode_);
-    return sqlite3_errmsg(db_);
+    return session_->errorMessage();
+}
+
+sqlite3* Connection::handle() const
+{
+    return session_ != nullptr ? session_->handle() : nullptr;
 }
 
 bool Connection::checkOpen(int& resultCode) const
@@ -186,8 +153,8 @@ int Connection::run(const std::string& sql, const std::vector<std::string>& para
 
     // Every row is collected before anything is handed back, so a failure half way leaves nothing.
     std::vector<std::string> collected;
-    const int columns = statement.columnCount();
     while (statement.step()) {
+        const int columns = statement.columnCount();
         for (int c = 0; c < columns; ++c)
             collected.emplace_back(statement.text(c));
     }
@@ -204,83 +171,87 @@ int Connection::runScript(const std::string& sql)
 {
     if (!isOpen())
         return openCode_;
-    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    return session_->runScript(sql);
 }
 
-Statement::Statement(Connection& connection, const std::string& sql)
+long long Connection::changes() const
+{
+    return isOpen() ? session_->changes() : 0;
+}
+
+int Connection::now(long long& seconds)
+{
+    if (!isOpen())
+        return openCode_;
+    std::vector<std::string> cells;
+    const int rc = run(session_->clock(), {}, &cells);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (cells.size() != 1)
+        return SQLITE_ERROR;
+    char* end = nullptr;
+    seconds = std::strtoll(cells[0].c_str(), &end, 10);
+    return end != cells[0].c_str() && *end == '\0' ? SQLITE_OK : SQLITE_ERROR;
+}
+
+const char* Connection::forUpdate() const
+{
+    return isOpen() ? session_->forUpdate() : "";
+}
+
+bool Connection::locksWholeStore() const
+{
+    return !isOpen() || session_->locksWholeStore();
+}
+
+Statement::Statement(Connection& connection, const std::string& sql, Rows rows)
 {
     if (!connection.isOpen()) {
-        code_ = connection.openCode();
+        openCode_ = connection.openCode();
         return;
     }
-    auto found = connection.prepared_.find(sql);
-    // The cached statement is taken while a statement of the same text is still being stepped.
-    if (found != connection.prepared_.end() && !found->second.inUse) {
-        cached_ = &found->second;
-        cached_->inUse = true;
-        stmt_ = cached_->stmt;
-        return;
-    }
-    code_ = sqlite3_prepare_v2(connection.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (code_ != SQLITE_OK || stmt_ == nullptr) // a failure, or only white space or a comment
-        return;
-    if (found == connection.prepared_.end()) {
-        cached_ = &connection.prepared_.emplace(sql, Connection::Prepared{stmt_, true}).first->second;
-    }
+    cursor_ = connection.session_->prepare(sql, rows == Rows::many);
 }
 
-Statement::~Statement()
+Statement::~Statement() = default;
+
+int Statement::code() const
 {
-    if (stmt_ == nullptr)
-        return;
-    if (cached_ == nullptr) {
-        sqlite3_finalize(stmt_);
-        return;
-    }
-    // No read or write stays open between statements, and no value waits for the next use.
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    cached_->inUse = false;
+    return cursor_ != nullptr ? cursor_->code() : openCode_;
 }
 
 void Statement::bind(int index, const std::string& value)
 {
-    if (code_ != SQLITE_OK || stmt_ == nullptr || index > sqlite3_bind_parameter_count(stmt_))
-        return;
-    code_ = sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    if (cursor_ != nullptr)
+        cursor_->bind(index, value);
 }
 
 bool Statement::step()
 {
-    if (code_ != SQLITE_OK || stmt_ == nullptr)
-        return false;
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE)
-        code_ = rc;
-    return false;
+    return cursor_ != nullptr && cursor_->step();
 }
 
 void Statement::reset()
 {
-    if (code_ == SQLITE_OK && stmt_ != nullptr)
-        sqlite3_reset(stmt_);
+    if (cursor_ != nullptr)
+        cursor_->reset();
 }
 
 int Statement::columnCount() const
 {
-    return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0;
+    return cursor_ != nullptr ? cursor_->columnCount() : 0;
 }
 
 std::string_view Statement::text(int column) const
 {
-    const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
+    return cursor_ != nullptr ? cursor_->text(column) : std::string_view();
 }
 
 Transaction::Transaction(Connection& connection, Kind kind)
-    : connection_(connection), beginCode_(connection.run(kind == Kind::write ? "BEGIN IMMEDIATE" : "BEGIN")),
+    : connection_(connection),
+      beginCode_(!connection.isOpen() ? connection.openCode()
+                                      : connection.run(kind == Kind::write ? connection.session_->beginWrite()
+                                                                           : connection.session_->beginRead())),
       active_(beginCode_ == SQLITE_OK)
 {
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace store {
+
+namespace engine {
+class Session;
+class Cursor;
+}
 
 /// How long a statement waits for the other program's lock before it gives up.
 constexpr int busyTimeoutMs = 5000;
@@ -23,21 +27,29 @@ constexpr std::chrono::milliseconds writePiece{250};
 constexpr std::chrono::milliseconds piecePause{20};
 constexpr int lockRetryMs = 5;
 
-/// One connection to an existing store file, open for the life of the object and used on the thread that
-/// made it. It never creates a file: a store that is not there cannot be opened. Nor does it open a store
+/// True when a store name is a PostgreSQL connection URI ("postgresql://..." or "postgres://...");
+/// any other name is a store file.
+bool isServerName(const std::string& storeName);
+
+/// One connection to an existing store, open for the life of the object and used on the thread that made
+/// it: a store file, or a PostgreSQL server when the name is a connection URI (see isServerName).
+/// It never creates a file: a store that is not there cannot be opened. Nor does it open a store file
 /// (or its WAL or shared-memory file) that this user cannot write, unless only to read it: the engine would
 /// make read-only companion files that keep the store unwritable for every program after it is put right.
+/// A server connection is costly to open, so each thread keeps its own between objects, checked before
+/// each use and opened again after the server was restarted or the connection broke; failures on a server
+/// come as the same result codes as on a file (a server that cannot be reached: SQLITE_CANTOPEN).
 class Connection
 {
 public:
     enum class Open
     {
         existing, // every program's way: a store that is not there is an error
-        create,   // only for making a new store's tables
-        readOnly  // only reads: also a store this user may not write, which the engine then only reads
+        create,   // only for making a new store file's tables
+        readOnly  // only reads: also a store file this user may not write, which the engine then only reads
     };
 
-    explicit Connection(const std::string& fileName, Open mode = Open::existing);
+    explicit Connection(const std::string& storeName, Open mode = Open::existing);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -45,7 +57,9 @@ public:
     bool isOpen() const { return openCode_ == 0; }
     int openCode() const { return openCode_; }
     std::string errorMessage() const;
-    sqlite3* handle() const { return db_; }
+    bool onServer() const { return onServer_; }
+    /// The store file's engine handle; null on a server.
+    sqlite3* handle() const;
 
     /// True when open; otherwise writes the "Can't open database" line to standard error and
     /// gives the open failure's code in resultCode, as every statement on the store does.
@@ -58,25 +72,34 @@ public:
             const std::vector<std::string>& params = {},
             std::vector<std::string>* rows = nullptr);
 
-    /// Runs a script of statements without values (schema, pragmas).
+    /// Runs a script of statements without values (a schema).
     int runScript(const std::string& sql);
+
+    /// Rows inserted, changed or deleted by the last statement that did so.
+    long long changes() const;
+
+    /// The store's clock: whole seconds since 1970-01-01 00:00:00 UTC, so every entrance stamps by one clock.
+    int now(long long& seconds);
+
+    /// Appended to a query whose rows this transaction goes on to change: they are held against other
+    /// writers until it ends (on a file the whole store already is).
+    const char* forUpdate() const;
+
+    /// True when a writing transaction keeps every other writer out of the whole store, so a long run of
+    /// writes must leave gaps for them.
+    bool locksWholeStore() const;
 
 private:
     friend class Statement;
+    friend class Transaction;
 
-    struct Prepared
-    {
-        sqlite3_stmt* stmt;
-        bool inUse;
-    };
-
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<engine::Session> session_;
     int openCode_ = 0;
-    bool counted_ = false; // holds a place among the process's open connections (see ConnectionPause)
-    std::unordered_map<std::string, Prepared> prepared_;
+    bool onServer_ = false;
+    bool counted_ = false; // holds a place among the process's open store files (see ConnectionPause)
 };
 
-/// While one exists, no store connection is open in this process: its constructor waits for the open
+/// While one exists, no store file is open in this process: its constructor waits for the open
 /// ones to close, and a new one waits until the last pause has ended and a short while after. For
 /// whatever opens the store's files outside the engine, such as a file or print dialog that reads the
 /// files of its folder from threads of its own: on POSIX, closing any descriptor of a file drops every
@@ -97,15 +120,23 @@ public:
 /// One statement on a connection, stepped row by row with its cells read in place. A statement run
 /// again on the same connection is prepared only once; going out of scope resets it and drops its values.
 /// The first failure (prepare, bind or step) is kept in code() and makes every later call a no-op.
+/// Placeholders are written ? or ?N on both engines.
 class Statement
 {
 public:
-    Statement(Connection& connection, const std::string& sql);
+    enum class Rows
+    {
+        few, // read at once
+        many // a query inside a transaction that may give more rows than fit in memory at once: on a
+             // server they come in pieces, each fetched when the last is used up
+    };
+
+    Statement(Connection& connection, const std::string& sql, Rows rows = Rows::few);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    int code() const { return code_; }
+    int code() const;
 
     /// Binds a text value to the placeholder of that number (from 1).
     void bind(int index, const std::string& value);
@@ -119,9 +150,8 @@ public:
     std::string_view text(int column) const;
 
 private:
-    Connection::Prepared* cached_ = nullptr; // null when the statement is this object's own
-    sqlite3_stmt* stmt_ = nullptr;
-    int code_ = 0;
+    std::unique_ptr<engine::Cursor> cursor_; // null when the connection is not open
+    int openCode_ = 0;
 };
 
 /// Begins on construction; rolls back in the destructor unless committed.
@@ -130,8 +160,8 @@ class Transaction
 public:
     enum class Kind
     {
-        write, // BEGIN IMMEDIATE: takes the write lock at once, so a busy store is met before any work
-        read   // BEGIN: every statement reads the same snapshot
+        write, // on a file, takes the write lock at once, so a busy store is met before any work
+        read   // every statement reads the same snapshot
     };
 
     explicit Transaction(Connection& connection, Kind kind = Kind::write);

@@ -2,6 +2,7 @@
 
 #include "store/CSV.h"
 #include "store/connection.h"
+#include "store/payroll_time.h"
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -9,7 +10,9 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,7 +85,12 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
         return false;
-    store::Statement statement(connection, sql);
+    // One snapshot, whose rows a server hands over a piece at a time.
+    store::Transaction snapshot(connection, store::Transaction::Kind::read);
+    resultCode = snapshot.beginCode();
+    if (resultCode != 0)
+        return false;
+    store::Statement statement(connection, sql, store::Statement::Rows::many);
     resultCode = statement.code();
     if (resultCode != 0)
         return false;
@@ -145,20 +153,24 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
 
 bool SQLiteDB::exportTable(Table table, std::string fileName)
 {
+    // The columns by name and the rows in the order written: on a server each table also holds its rowid.
     switch (table) {
     case Table::staff:
-        return exportCsv("select * from staff", std::move(fileName), CSV::staffColumns);
+        return exportCsv("select id, name, dept from staff order by rowid", std::move(fileName), CSV::staffColumns);
     case Table::timeIO:
-        return exportCsv("select * from time_io", std::move(fileName), CSV::recordColumns);
+        return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
+                         std::move(fileName), CSV::recordColumns);
     case Table::logsTimeIO:
         break;
     }
-    return exportCsv("select * from logs_time_io", std::move(fileName), CSV::recordColumns);
+    return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
+                     std::move(fileName), CSV::recordColumns);
 }
 
 void SQLiteDB::getStaffInfo(std::string id)
 {
-    exe("select * from staff where id = ?", {std::move(id)});
+    // The columns by name: on a server the table also holds its rowid.
+    exe("select id, name, dept from staff where id = ?", {std::move(id)});
 }
 
 void SQLiteDB::setOpenRecord(const std::vector<std::string>& row)
@@ -194,7 +206,7 @@ void SQLiteDB::lookUpAndPunch(std::string id)
         results.clear();
         return;
     }
-    exeOn(connection, "select * from staff where id = ?", true, {id});
+    exeOn(connection, "select id, name, dept from staff where id = ?", true, {id});
     if (results.size() >= 3)
         punchOn(connection, id, true);
 }
@@ -204,6 +216,46 @@ namespace {
 // How long after a punch the same badge again only shows that punch: a double scan must not undo it.
 constexpr int repeatScanSeconds = 60;
 
+/// A moment as the store writes it: the local date and time of this process's time zone.
+struct LocalStamp
+{
+    std::string date; // YYYY-MM-DD
+    std::string time; // HH:MM:SS
+};
+
+LocalStamp localStamp(long long seconds)
+{
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &t);
+#else
+    tzset();
+    localtime_r(&t, &local);
+#endif
+    char date[48];
+    char time[48];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return {date, time};
+}
+
+/// True when a local date and time stamp lies from 0 to limit seconds before now. A time the clock showed
+/// twice counts when either of its instants does.
+bool stampedWithin(const std::string& date, const std::string& time, long long now, int limit)
+{
+    const auto wall = payroll::parseMoment(date, time);
+    if (!wall)
+        return false;
+    payroll::LocalTime clock;
+    for (const auto reading : {payroll::Reading::earlier, payroll::Reading::later}) {
+        const long long age = now - clock.instant(*wall, reading);
+        if (age >= 0 && age <= limit)
+            return true;
+    }
+    return false;
+}
+
 }
 
 void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats)
@@ -212,20 +264,21 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     int status = punchNotRecorded;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
-        // One clock reading for the open record and the history row, taken with the record: a statement less.
-        // The store's clock also judges the age of the latest stamp, so every kiosk on the store agrees on a repeat.
-        static const std::string read =
-            "select date('now','localtime'), time('now','localtime'), strftime('%s','now') - strftime('%s', "
-            "case when ifnull(date_out,'') <> '' then date_out || ' ' || time_out else date_in || ' ' || time_in "
-            "end, 'utc') between 0 and " + std::to_string(repeatScanSeconds) + ", * from time_io where id = ?";
+        // Held until the commit: a second entrance punching the same ID waits and then sees this punch.
+        static const std::string readRecord =
+            "select id, date_in, time_in, date_out, time_out, remarks from time_io where id = ?";
         std::vector<std::string> record;
-        int rc = connection.run(read, {id}, &record);
-        if (rc != 0 || record.size() < 9)
+        int rc = connection.run(readRecord + connection.forUpdate(), {id}, &record);
+        if (rc != 0 || record.size() < 6)
             return rc;
-        const std::string date = record[0];
-        const std::string time = record[1];
-        const bool recent = record[2] == "1";
-        record.erase(record.begin(), record.begin() + 3);
+        // Read after the record is held, so a punch stamps no earlier than the one it waited for.
+        long long now = 0;
+        rc = connection.now(now);
+        if (rc != 0)
+            return rc;
+        const LocalStamp stamp = localStamp(now);
+        const std::string& date = stamp.date;
+        const std::string& time = stamp.time;
 
         const std::string& dIn = record[1];
         const std::string& tIn = record[2];
@@ -239,6 +292,9 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             return 0;
         }
         // A badge scanned twice must not sign out the shift it just signed in: show the punch again.
+        // The store's clock judges the age of the latest stamp, so every entrance agrees on a repeat.
+        const bool recent = closed ? stampedWithin(dOut, tOut, now, repeatScanSeconds)
+                                   : stampedWithin(dIn, tIn, now, repeatScanSeconds);
         if (guardRepeats && recent && !empty) {
             shown = record;
             status = open ? punchSignedIn : punchSignedOut;
@@ -379,7 +435,7 @@ void SQLiteDB::getDeptList()
 
 void SQLiteDB::getDeptStaff(std::string dept)
 {
-    exe("select * from staff where dept = ?", {std::move(dept)});
+    exe("select id, name, dept from staff where dept = ? order by rowid", {std::move(dept)});
 }
 
 void SQLiteDB::getDeptOpenRecords(std::string dept, std::string fromDate, std::string toDate, int dateField)
@@ -387,8 +443,9 @@ void SQLiteDB::getDeptOpenRecords(std::string dept, std::string fromDate, std::s
     static const std::string records = "select staff.id, staff.name, staff.dept, time_io.date_in, time_io.time_in, "
                                        "time_io.date_out, time_io.time_out, time_io.remarks from staff, time_io "
                                        "where staff.id = time_io.id and staff.dept = ? and time_io.";
-    static const std::string byDateIn = records + "date_in between ? and ?";
-    static const std::string byDateOut = records + "date_out between ? and ?";
+    // In the order the employees were added, which a server keeps only when asked.
+    static const std::string byDateIn = records + "date_in between ? and ? order by staff.rowid";
+    static const std::string byDateOut = records + "date_out between ? and ? order by staff.rowid";
     const std::string* statement = dateField == 0 ? &byDateIn : dateField == 1 ? &byDateOut : nullptr;
     if (statement == nullptr) {
         results.clear();
@@ -408,7 +465,8 @@ void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string
         return;
     }
     // Ordered by rowid so the punches come in the order they were written whichever index is used.
-    exe(std::string("select * from logs_time_io where id = ? and ") + column
+    exe(std::string("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io where id = ? and ")
+            + column
             + " between ? and ? order by rowid",
         {std::move(id), std::move(fromDate), std::move(toDate)});
 }
@@ -445,7 +503,7 @@ int deleteStaffRows(store::Connection& connection, const std::string& id, bool a
 {
     int rc = connection.run("delete from staff where id = ?", {id});
     if (rc == 0 && staffRows != nullptr)
-        *staffRows = sqlite3_changes(connection.handle());
+        *staffRows = static_cast<int>(connection.changes());
     if (rc == 0)
         rc = connection.run("delete from time_io where id = ?", {id});
     if (rc == 0 && alsoHistory)
@@ -493,15 +551,18 @@ void SQLiteDB::eachInPieces(size_t count, const std::function<std::string(size_t
         return;
     }
     resultCode = 0;
-    // Pieces of a bounded time, each one commit: the write lock is never held long enough to keep a
-    // punch waiting past its busy timeout, and a killed run leaves whole pieces, never half an item.
+    // On a file, pieces of a bounded time, each one commit: the write lock is never held long enough to
+    // keep a punch waiting past its busy timeout, and a killed run leaves whole pieces, never half an item.
+    // A server locks only the rows written, so there the whole list is one transaction.
+    const bool inPieces = connection.locksWholeStore();
     for (size_t next = 0; next < count;) {
         size_t end = next;
         std::vector<std::string> refusedHere;
         inOneTransaction(connection, [&](store::Connection& connection) {
             // A savepoint per item: a refused item rolls back alone and the walk goes on.
             const auto deadline = std::chrono::steady_clock::now() + store::writePiece;
-            for (; end < count && (end == next || std::chrono::steady_clock::now() < deadline); ++end) {
+            for (; end < count && (end == next || !inPieces || std::chrono::steady_clock::now() < deadline);
+                 ++end) {
                 int rc = connection.run("SAVEPOINT item");
                 if (rc != 0)
                     return rc;
@@ -594,7 +655,8 @@ void SQLiteDB::massDeleteStaff(std::vector<std::string> ids, bool alsoHistory)
 
 void SQLiteDB::getHolidayDates()
 {
-    exe("select * from holi");
+    // Ordered by the key the store gives each new row: the order they were added on either engine.
+    exe("select * from holi order by id");
 }
 
 void SQLiteDB::insertHolidayDate(std::string name, std::string date)

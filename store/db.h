@@ -17,9 +17,12 @@ inline constexpr int punchNotRecorded = 0;
 inline constexpr int punchSignedIn = 1;
 inline constexpr int punchSignedOut = 2;
 
-/// Access to the store file shared by the kiosk and the console.
-/// Every statement opens the file, runs and closes it again; nothing stays open between calls.
-/// Values from outside always go into statements as bound values.
+/// Access to the store shared by the kiosk and the console: a store file, or a PostgreSQL server when
+/// dbName is a connection URI (store::isServerName).
+/// On a file every statement opens the file, runs and closes it again; nothing stays open between calls.
+/// On a server each thread keeps one connection, checked before every use (see store::Connection).
+/// Values from outside always go into statements as bound values. On a server, staff, time_io and
+/// logs_time_io end in a rowid column: name the columns rather than select * from them.
 class SQLiteDB
 {
 public:

@@ -81,14 +81,15 @@ public:
         // A record begun before the range still earns the holidays of the range it overlaps. For all but
         // one employee, the index on (date_out, date_in) finds the few such records among those that end
         // on or after the first holiday without reading a row; one employee's own index is quicker still.
+        // The date_in condition is written so that no engine takes it for the way in: it is checked in the index.
         if (holidays_.empty())
             return SQLITE_OK;
         static const char* const earlier =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
-            " where date_out >= ?1 and +date_in < ?2";
+            " where date_out >= ?1 and date_in || '' < ?2";
         static const char* const earlierOf =
             "select id, date_in, time_in, date_out, time_out from logs_time_io"
-            " where id = ?3 and date_out >= ?1 and +date_in < ?2";
+            " where id = ?3 and date_out >= ?1 and date_in || '' < ?2";
         return readRecords(connection, earlier, earlierOf, firstHoliday_, fromDate_, false,
                            population_.empId != nullptr);
     }
@@ -118,14 +119,24 @@ private:
         return query.code();
     }
 
-    /// A failed holiday query counts as no holidays at all.
+    /// A failed holiday query counts as no holidays at all. It runs in a savepoint of its own: on a server a
+    /// failure would otherwise end the whole read.
     void readHolidays(store::Connection& connection)
     {
-        store::Statement query(connection, "select date1 from holi");
+        if (connection.run("SAVEPOINT holidays") != SQLITE_OK)
+            return;
         std::vector<std::string> monthDays;
-        while (query.step())
-            monthDays.emplace_back(query.text(0));
-        if (query.code() != SQLITE_OK)
+        int rc;
+        {
+            store::Statement query(connection, "select date1 from holi");
+            while (query.step())
+                monthDays.emplace_back(query.text(0));
+            rc = query.code();
+        }
+        if (rc != SQLITE_OK)
+            connection.run("ROLLBACK TO holidays");
+        connection.run("RELEASE holidays");
+        if (rc != SQLITE_OK)
             return;
         const auto days = payroll::placeHolidays(monthDays, fromDate_, toDate_);
         if (!days.empty())
@@ -138,7 +149,7 @@ private:
                     const std::string& first, const std::string& second, bool inRange, bool perEmployee)
     {
         if (!perEmployee) {
-            store::Statement query(connection, everybodySql);
+            store::Statement query(connection, everybodySql, store::Statement::Rows::many);
             query.bind(1, first);
             query.bind(2, second);
             std::string id;

@@ -4,14 +4,14 @@
 
 namespace store {
 
-int createSchema(const std::string& fileName, std::string& error)
+int createSchema(const std::string& storeName, std::string& error)
 {
-    Connection connection(fileName, Connection::Open::create);
+    Connection connection(storeName, Connection::Open::create);
     if (!connection.isOpen()) {
         error = connection.errorMessage();
         return connection.openCode();
     }
-    const int rc = connection.runScript(schemaSql());
+    const int rc = connection.runScript(connection.onServer() ? serverSchemaSql() : schemaSql());
     if (rc != 0)
         error = connection.errorMessage();
     return rc;

@@ -4,11 +4,15 @@
 
 namespace store {
 
-/// The statements that create an empty store: tables, indexes and the two config rows.
+/// The statements that create an empty store file: tables, indexes and the two config rows.
 const char* schemaSql();
 
-/// Creates the store's tables in fileName (which must be a new or empty database).
+/// The same store's tables on a PostgreSQL server.
+const char* serverSchemaSql();
+
+/// Creates the store's tables in a new or empty store: a file name (the file is made) or a server's
+/// connection URI (an existing database, which gets all of them or, on any failure, none).
 /// Returns the engine's result code; error receives the engine's message on failure.
-int createSchema(const std::string& fileName, std::string& error);
+int createSchema(const std::string& storeName, std::string& error);
 
 }
