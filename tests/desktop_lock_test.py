@@ -81,8 +81,7 @@ class Desktop:
                         XDG_RUNTIME_DIR=tmp, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
         for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XAUTHORITY"):
             self.env.pop(name, None)
-        self.start(["openbox"])
-        wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox")
+        self.start_window_manager()
         self.start(["tint2"])
         self.start(["pcmanfm", "--desktop"])
         self.start(["lxtask"])
@@ -93,6 +92,22 @@ class Desktop:
         # Ctrl+Alt+Backspace ends this server while its action is in the keymap.
         self.run(["setxkbmap", "-option", "terminate:ctrl_alt_bksp"])
         self.keymap_before = self.keymap()
+
+    def start_window_manager(self):
+        # On a loaded machine openbox now and then exits at once on a display this new; start it again then.
+        for attempt in range(3):
+            wm = self.start(["openbox"])
+            try:
+                wait_for(lambda: wm.poll() is not None
+                         or "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox", 60)
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                wm.kill()
+                continue
+            if wm.poll() is None:
+                return
+        raise AssertionError("openbox did not stay up")
 
     def start(self, args, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)
