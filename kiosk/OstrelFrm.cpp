@@ -4,6 +4,7 @@
 #include "dialogs/adminpass.h"
 #include "dialogs/chmhelp.h"
 #include "store/db.h"
+#include "store/store_conf.h"
 #include "dialogs/fitlabels.h"
 #include "dialogs/gridhtml.h"
 #include "kiosk/kioskabout.h"
@@ -400,7 +401,7 @@ void OstrelFrm::SetTabOrder()
 
 void OstrelFrm::initLogsPage()
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
 
     static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
                                          "Remarks"};
@@ -498,7 +499,7 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string id = toStore(idField->GetValue());
     // An empty field is nobody, even where a hand-made staff row has an empty ID.
     if (!id.empty())
@@ -579,7 +580,7 @@ void OstrelFrm::resetLogsGrid()
 
 void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     logsGrid->ClearGrid();
 
     const std::string fromDate = toStore(logsFromDate->GetValue().Format("%Y-%m-%d"));
