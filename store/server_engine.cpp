@@ -203,6 +203,30 @@ std::unique_ptr<Link> connect(const std::string& uri, std::string& error)
     return link;
 }
 
+/// Reads whatever an idle connection has been sent; false when that ended it (the server's farewell is
+/// followed by the close, which a second look finds).
+bool stillOpen(PGconn* conn)
+{
+    for (int look = 0; look < 3; ++look) {
+        if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK)
+            return false;
+#if defined(_WIN32)
+        WSAPOLLFD p{};
+        p.fd = PQsocket(conn);
+        p.events = POLLRDNORM;
+        if (WSAPoll(&p, 1, 0) <= 0)
+            break;
+#else
+        pollfd p{};
+        p.fd = PQsocket(conn);
+        p.events = POLLIN;
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+#endif
+    }
+    return PQtransactionStatus(conn) == PQTRANS_IDLE;
+}
+
 /// The thread's idle connections, the most recently used last.
 class Pool
 {
@@ -219,7 +243,7 @@ public:
                 continue;
             }
             // Reads what the server sent while the connection was idle: a restart or shutdown ends it here.
-            if (PQconsumeInput(link->conn) == 0 || !link->healthy())
+            if (!stillOpen(link->conn))
                 continue;
             return link;
         }
@@ -244,100 +268,15 @@ Pool& pool()
     return p;
 }
 
-class ServerCursor : public Cursor
+/// True when the server ended the connection before it ran anything sent on it: the server's own word that
+/// it was shutting down or restarting, or nothing at all (the socket had closed).
+bool endedBeforeRunning(const PGresult* result, const PGconn* conn)
 {
-public:
-    ServerCursor(Link& link, const std::string& sql) : link_(link)
-    {
-        auto found = link.prepared.find(sql);
-        if (found == link.prepared.end()) {
-            int parameters = 0;
-            const std::string text = serverPlaceholders(sql, parameters);
-            Link::Prepared p{"s" + std::to_string(++link.nextName), parameters};
-            Result prepared(PQprepare(link.conn, p.name.c_str(), text.c_str(), 0, nullptr));
-            if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) {
-                fail(prepared.r);
-                return;
-            }
-            found = link.prepared.emplace(sql, std::move(p)).first;
-        }
-        name_ = &found->second.name;
-        values_.resize(static_cast<size_t>(found->second.parameters));
-        bound_.resize(values_.size(), false);
-    }
-
-    int code() const override { return code_; }
-
-    void bind(int index, const std::string& value) override
-    {
-        if (code_ != SQLITE_OK || index < 1 || static_cast<size_t>(index) > values_.size())
-            return;
-        values_[index - 1] = value;
-        bound_[index - 1] = true;
-    }
-
-    bool step() override
-    {
-        if (code_ != SQLITE_OK)
-            return false;
-        if (result_.r == nullptr && !execute())
-            return false;
-        return ++row_ < PQntuples(result_.r);
-    }
-
-    void reset() override
-    {
-        result_.reset();
-        row_ = -1;
-    }
-
-    int columnCount() const override { return result_.r != nullptr ? PQnfields(result_.r) : 0; }
-
-    std::string_view text(int column) const override
-    {
-        // A NULL cell comes as empty text.
-        return std::string_view(PQgetvalue(result_.r, row_, column),
-                                static_cast<size_t>(PQgetlength(result_.r, row_, column)));
-    }
-
-private:
-    bool execute()
-    {
-        std::vector<const char*> values(values_.size());
-        for (size_t i = 0; i < values_.size(); ++i)
-            values[i] = bound_[i] ? values_[i].c_str() : nullptr;
-        result_.reset(PQexecPrepared(link_.conn, name_->c_str(), static_cast<int>(values.size()), values.data(),
-                                     nullptr, nullptr, 0));
-        switch (PQresultStatus(result_.r)) {
-        case PGRES_TUPLES_OK:
-            return true;
-        case PGRES_COMMAND_OK:
-            if (const char* changed = PQcmdTuples(result_.r); *changed != '\0')
-                link_.changes = std::atoll(changed);
-            return true;
-        case PGRES_EMPTY_QUERY:
-            return true;
-        default:
-            fail(result_.r);
-            result_.reset();
-            return false;
-        }
-    }
-
-    void fail(const PGresult* result)
-    {
-        code_ = codeOf(result, link_.conn);
-        link_.error = PQerrorMessage(link_.conn);
-    }
-
-    Link& link_;
-    const std::string* name_ = nullptr;
-    std::vector<std::string> values_;
-    std::vector<bool> bound_;
-    Result result_;
-    int row_ = -1;
-    int code_ = SQLITE_OK;
-};
+    if (PQstatus(conn) != CONNECTION_BAD)
+        return false;
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state == nullptr || std::strncmp(state, "57P", 3) == 0;
+}
 
 /// The thread's connection to one server for the life of a store::Connection; handed back to the thread after.
 class ServerSession : public Session
@@ -346,9 +285,9 @@ public:
     explicit ServerSession(std::string uri) : uri_(std::move(uri))
     {
         link_ = pool().take(uri_);
-        if (link_ != nullptr)
-            return;
-        link_ = connect(uri_, error_);
+        reused_ = link_ != nullptr;
+        if (link_ == nullptr)
+            link_ = connect(uri_, error_);
         if (link_ == nullptr)
             openCode_ = SQLITE_CANTOPEN;
     }
@@ -377,20 +316,20 @@ public:
         return withoutPassword(message, uri_);
     }
 
-    std::unique_ptr<Cursor> prepare(const std::string& sql) override
-    {
-        return std::make_unique<ServerCursor>(*link_, sql);
-    }
+    std::unique_ptr<Cursor> prepare(const std::string& sql) override;
 
     int runScript(const std::string& sql) override
     {
         // Statements sent as one text run as one transaction: the script is whole or not at all.
         Result result(PQexec(link_->conn, sql.c_str()));
+        if (retry(result.r))
+            result.reset(PQexec(link_->conn, sql.c_str()));
         const ExecStatusType status = PQresultStatus(result.r);
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
+            answered_ = true;
             return SQLITE_OK;
-        link_->error = PQerrorMessage(link_->conn);
-        return codeOf(result.r, link_->conn);
+        }
+        return fail(result.r);
     }
 
     long long changes() const override { return link_->changes; }
@@ -401,12 +340,150 @@ public:
     const char* clock() const override { return "select floor(extract(epoch from clock_timestamp()))::bigint"; }
     bool locksWholeStore() const override { return false; }
 
+    /// The statement of this text prepared on the connection (once per connection); null on a failure,
+    /// whose code is then in code.
+    const Link::Prepared* prepared(const std::string& sql, int& code)
+    {
+        auto found = link_->prepared.find(sql);
+        if (found != link_->prepared.end())
+            return &found->second;
+        int parameters = 0;
+        const std::string text = serverPlaceholders(sql, parameters);
+        Link::Prepared p{"s" + std::to_string(++link_->nextName), parameters};
+        Result result(PQprepare(link_->conn, p.name.c_str(), text.c_str(), 0, nullptr));
+        if (retry(result.r))
+            return prepared(sql, code);
+        if (PQresultStatus(result.r) != PGRES_COMMAND_OK) {
+            code = fail(result.r);
+            return nullptr;
+        }
+        answered_ = true;
+        return &link_->prepared.emplace(sql, std::move(p)).first->second;
+    }
+
+    /// Runs the statement of this text with its values; null result and code on a failure.
+    PGresult* execute(const std::string& sql, const std::vector<const char*>& values, int& code)
+    {
+        const Link::Prepared* statement = prepared(sql, code);
+        if (statement == nullptr)
+            return nullptr;
+        Result result(PQexecPrepared(link_->conn, statement->name.c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0));
+        if (retry(result.r))
+            return execute(sql, values, code);
+        switch (PQresultStatus(result.r)) {
+        case PGRES_COMMAND_OK:
+            if (const char* changed = PQcmdTuples(result.r); *changed != '\0')
+                link_->changes = std::atoll(changed);
+            [[fallthrough]];
+        case PGRES_TUPLES_OK:
+        case PGRES_EMPTY_QUERY:
+            answered_ = true;
+            return std::exchange(result.r, nullptr);
+        default:
+            code = fail(result.r);
+            return nullptr;
+        }
+    }
+
 private:
+    int fail(const PGresult* result)
+    {
+        link_->error = PQerrorMessage(link_->conn);
+        return codeOf(result, link_->conn);
+    }
+
+    /// A connection kept from an earlier operation may have been ended by a restart of the server just
+    /// before this one began: then the first thing sent on it ran nowhere, and goes once more on a new one.
+    bool retry(const PGresult* result)
+    {
+        if (!reused_ || answered_ || !endedBeforeRunning(result, link_->conn))
+            return false;
+        reused_ = false;
+        std::string error;
+        std::unique_ptr<Link> fresh = connect(uri_, error);
+        if (fresh == nullptr) {
+            link_->error = error;
+            return false;
+        }
+        link_ = std::move(fresh);
+        return true;
+    }
+
     std::string uri_;
     std::unique_ptr<Link> link_;
     std::string error_;
     int openCode_ = SQLITE_OK;
+    bool reused_ = false;   // the connection was kept from an earlier operation
+    bool answered_ = false; // the server has answered something sent in this operation
 };
+
+class ServerCursor : public Cursor
+{
+public:
+    ServerCursor(ServerSession& session, const std::string& sql) : session_(session), sql_(sql)
+    {
+        const Link::Prepared* statement = session.prepared(sql, code_);
+        if (statement == nullptr)
+            return;
+        values_.resize(static_cast<size_t>(statement->parameters));
+        bound_.resize(values_.size(), false);
+    }
+
+    int code() const override { return code_; }
+
+    void bind(int index, const std::string& value) override
+    {
+        if (code_ != SQLITE_OK || index < 1 || static_cast<size_t>(index) > values_.size())
+            return;
+        values_[index - 1] = value;
+        bound_[index - 1] = true;
+    }
+
+    bool step() override
+    {
+        if (code_ != SQLITE_OK)
+            return false;
+        if (result_.r == nullptr) {
+            std::vector<const char*> values(values_.size());
+            for (size_t i = 0; i < values_.size(); ++i)
+                values[i] = bound_[i] ? values_[i].c_str() : nullptr;
+            result_.reset(session_.execute(sql_, values, code_));
+            if (result_.r == nullptr)
+                return false;
+        }
+        return ++row_ < PQntuples(result_.r);
+    }
+
+    void reset() override
+    {
+        result_.reset();
+        row_ = -1;
+    }
+
+    int columnCount() const override { return result_.r != nullptr ? PQnfields(result_.r) : 0; }
+
+    std::string_view text(int column) const override
+    {
+        // A NULL cell comes as empty text.
+        return std::string_view(PQgetvalue(result_.r, row_, column),
+                                static_cast<size_t>(PQgetlength(result_.r, row_, column)));
+    }
+
+private:
+    ServerSession& session_;
+    std::string sql_;
+    std::vector<std::string> values_;
+    std::vector<bool> bound_;
+    Result result_;
+    int row_ = -1;
+    int code_ = SQLITE_OK;
+};
+
+std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql)
+{
+    return std::make_unique<ServerCursor>(*this, sql);
+}
 
 }
 

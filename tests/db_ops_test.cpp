@@ -36,9 +36,11 @@ Cells join(std::initializer_list<Cells> rows)
     return all;
 }
 
+/// Every row of a table in the order written, its columns as the file store's select * gives them.
 Cells table(const std::string& name)
 {
-    return sql("select * from " + name + " order by rowid");
+    const std::string columns = name == "staff" ? "id, name, dept" : "id, date_in, time_in, date_out, time_out, remarks";
+    return sql("select " + columns + " from " + name + " order by rowid");
 }
 
 void setOpenRecord(const std::string& id, const std::string& dateIn, const std::string& timeIn,
@@ -48,35 +50,35 @@ void setOpenRecord(const std::string& id, const std::string& dateIn, const std::
         {dateIn, timeIn, dateOut, timeOut, id});
 }
 
-using DeptListTest = StoreTest;
+using DeptListTest = EngineTest;
 
-TEST_F(DeptListTest, EmptyStaffGivesEmptyGrid)
+TEST_P(DeptListTest, EmptyStaffGivesEmptyGrid)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.getDeptList();
     EXPECT_EQ(db.resultCode, 0);
     EXPECT_TRUE(db.results.empty());
 }
 
-TEST_F(DeptListTest, DistinctAscendingByteOrderIncludingEmpty)
+TEST_P(DeptListTest, DistinctAscendingByteOrderIncludingEmpty)
 {
     addEmployee("1", "Ann", "sales");
     addEmployee("2", "Bob", "Sales");
     addEmployee("3", "Cy", "Stores");
     addEmployee("4", "Di", "Sales");
     addEmployee("5", "Ed", "");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.getDeptList();
     EXPECT_EQ(db.results, (Cells{"", "Sales", "Stores", "sales"}));
 }
 
 // Two shifts of employee 7 and one of 8, as the punch writes them: a sign-in row, then a complete row.
-class HistoryByIdTest : public StoreTest
+class HistoryByIdTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        EngineTest::SetUp();
         addEmployee("7", "Ann", "Stores");
         addEmployee("8", "Bob", "Stores");
         addHistory("7", "2024-03-01", "22:00:00", "", "");
@@ -90,7 +92,7 @@ protected:
     }
 };
 
-TEST_F(HistoryByIdTest, RangeOnChosenColumnInclusiveInWrittenOrder)
+TEST_P(HistoryByIdTest, RangeOnChosenColumnInclusiveInWrittenOrder)
 {
     const Cells in1 = {"7", "2024-03-01", "22:00:00", "", "", ""};
     const Cells out1 = {"7", "2024-03-01", "22:00:00", "2024-03-02", "06:00:00", ""};
@@ -118,28 +120,28 @@ TEST_F(HistoryByIdTest, RangeOnChosenColumnInclusiveInWrittenOrder)
         {"7", "2024-03-01", "2024-03-03", -1, {}},
     };
     for (const auto& c : cases) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.results = {"stale"};
         db.getLogsTimeDate(c.id, c.from, c.to, c.field);
         EXPECT_EQ(db.results, c.expected) << c.id << " " << c.from << ".." << c.to << " field " << c.field;
     }
 }
 
-TEST_F(HistoryByIdTest, ValuesAreBoundNotSpliced)
+TEST_P(HistoryByIdTest, ValuesAreBoundNotSpliced)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.getLogsTimeDate("7' or '1'='1", "0000", "9999", 0);
     EXPECT_EQ(db.resultCode, 0);
     EXPECT_TRUE(db.results.empty());
 }
 
 // The department form reads the open records joined with staff, one row per employee at most.
-class HistoryByDeptTest : public StoreTest
+class HistoryByDeptTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        EngineTest::SetUp();
         addEmployee("1", "Ann", "Stores");
         addEmployee("2", "Bob", "Stores");
         addEmployee("3", "Cy", "Stores"); // Empty open record
@@ -155,7 +157,7 @@ protected:
     }
 };
 
-TEST_F(HistoryByDeptTest, OpenRecordsOfTheDepartmentInRange)
+TEST_P(HistoryByDeptTest, OpenRecordsOfTheDepartmentInRange)
 {
     const Cells ann = {"Ann", "Stores", "2024-03-01", "08:00:00", "2024-03-01", "16:00:00", ""};
     const Cells bob = {"Bob", "Stores", "2024-03-02", "09:00:00", "", "", ""};
@@ -178,16 +180,16 @@ TEST_F(HistoryByDeptTest, OpenRecordsOfTheDepartmentInRange)
         {"", "2024-03-01", "2024-03-02", 5, "Stores", {}},
     };
     for (const auto& c : cases) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.getLogsTimeDate(c.ignored, c.from, c.to, c.field, c.dept);
         EXPECT_EQ(db.results, c.expected) << c.from << ".." << c.to << " field " << c.field << " " << c.dept;
     }
 }
 
-TEST_F(HistoryByDeptTest, EmptyOpenRecordMatchesNoDateRange)
+TEST_P(HistoryByDeptTest, EmptyOpenRecordMatchesNoDateRange)
 {
     for (int field : {0, 1}) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.getLogsTimeDate("", "0000-01-01", "9999-12-31", field, "Stores");
         for (size_t i = 0; i + 7 <= db.results.size(); i += 7)
             EXPECT_NE(db.results[i], "Cy") << "field " << field;
@@ -195,7 +197,9 @@ TEST_F(HistoryByDeptTest, EmptyOpenRecordMatchesNoDateRange)
     }
 }
 
-TEST_F(StoreTest, IsIDValidComparesExactly)
+using IsIDValidTest = EngineTest;
+
+TEST_P(IsIDValidTest, ComparesExactly)
 {
     addEmployee("A7", "Ann", "Stores");
     struct Case
@@ -205,7 +209,7 @@ TEST_F(StoreTest, IsIDValidComparesExactly)
     };
     const Case cases[] = {{"A7", true}, {"a7", false}, {"A7 ", false}, {" A7", false}, {"A", false}, {"", false}};
     for (const auto& c : cases) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         EXPECT_EQ(db.isIDValid(c.id), c.valid) << "'" << c.id << "'";
         if (c.valid)
             EXPECT_EQ(db.results, (Cells{"A7", "Ann", "Stores"}));
@@ -221,7 +225,7 @@ TEST(IsIDValid, FalseForAnIdHeldByTwoRows)
     std::ofstream("staff.db");
     sql("create table staff (id text, name text, dept text)");
     sql("insert into staff values ('7', 'Ann', 'Stores'), ('7', 'Bob', 'Sales')");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     EXPECT_FALSE(db.isIDValid("7"));
     EXPECT_EQ(db.results.size(), 6u);
 }
@@ -229,39 +233,39 @@ TEST(IsIDValid, FalseForAnIdHeldByTwoRows)
 TEST(IsIDValid, FalseWhenTheStoreHasNoTables)
 {
     TempDir dir;
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     EXPECT_FALSE(db.isIDValid("7"));
     EXPECT_TRUE(db.results.empty());
 }
 
-using AddStaffTest = StoreTest;
+using AddStaffTest = EngineTest;
 
-TEST_F(AddStaffTest, DepartmentComesBeforeNameAndAnEmptyOpenRecordIsCreated)
+TEST_P(AddStaffTest, DepartmentComesBeforeNameAndAnEmptyOpenRecordIsCreated)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.addStaff("7", "Stores", "Ann");
     EXPECT_EQ(db.resultCode, 0);
     EXPECT_EQ(table("staff"), (Cells{"7", "Ann", "Stores"}));
     EXPECT_EQ(table("time_io"), (Cells{"7", "", "", "", "", ""}));
 }
 
-TEST_F(AddStaffTest, RefusedDuplicateChangesNothing)
+TEST_P(AddStaffTest, RefusedDuplicateChangesNothing)
 {
     addEmployee("7", "Ann", "Stores");
     setOpenRecord("7", "2024-03-01", "08:00:00", "", "");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.addStaff("7", "Sales", "Bob");
     EXPECT_NE(db.resultCode, 0);
     EXPECT_EQ(table("staff"), (Cells{"7", "Ann", "Stores"}));
     EXPECT_EQ(table("time_io"), (Cells{"7", "2024-03-01", "08:00:00", "", "", ""}));
 }
 
-TEST_F(AddStaffTest, RowsAreAddedTogetherOrNotAtAll)
+TEST_P(AddStaffTest, RowsAreAddedTogetherOrNotAtAll)
 {
     // A staff row without an open record, and an open record without a staff row, left by hand edits.
     sql("insert into staff values ('7', 'Ann', 'Stores')");
     sql("insert into time_io values ('9', '2024-03-01', '08:00:00', '', '', '')");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.addStaff("7", "Sales", "Bob"); // staff refused: no stray open record for 7
     EXPECT_NE(db.resultCode, 0);
     db.addStaff("9", "Sales", "Cy"); // open record refused: no staff row for 9 either
@@ -270,9 +274,9 @@ TEST_F(AddStaffTest, RowsAreAddedTogetherOrNotAtAll)
     EXPECT_EQ(table("time_io"), (Cells{"9", "2024-03-01", "08:00:00", "", "", ""}));
 }
 
-TEST_F(AddStaffTest, OpenFailureIsReportedOnStandardError)
+TEST_P(AddStaffTest, OpenFailureIsReportedOnStandardError)
 {
-    SQLiteDB db((dir_.path() / "missing-folder" / "staff.db").string());
+    SQLiteDB db(unreachableStore());
     testing::internal::CaptureStderr();
     db.addStaff("7", "Stores", "Ann");
     const std::string err = testing::internal::GetCapturedStderr();
@@ -281,10 +285,10 @@ TEST_F(AddStaffTest, OpenFailureIsReportedOnStandardError)
     EXPECT_EQ(err.back(), '\n');
 }
 
-TEST_F(AddStaffTest, MassAddWalksTriplesInColumnOrderAndSkipsRefusedOnes)
+TEST_P(AddStaffTest, MassAddWalksTriplesInColumnOrderAndSkipsRefusedOnes)
 {
     addEmployee("2", "Old", "Old");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.massAddStaff({"1", "Ann", "Stores", "2", "Bob", "Sales", "3", "Cy", "Yard", "4", "Di"});
     EXPECT_EQ(table("staff"), (Cells{"2", "Old", "Old", "1", "Ann", "Stores", "3", "Cy", "Yard"}));
     EXPECT_EQ(sql("select id from time_io order by rowid"), (Cells{"2", "1", "3"}));
@@ -293,12 +297,11 @@ TEST_F(AddStaffTest, MassAddWalksTriplesInColumnOrderAndSkipsRefusedOnes)
     EXPECT_EQ(sql("select id from staff where id in ('5', '6')"), (Cells{"5"}));
 }
 
-TEST_F(AddStaffTest, MassOperationsKeepEachItemAloneAndNameTheRefusedOnes)
+TEST_P(AddStaffTest, MassOperationsKeepEachItemAloneAndNameTheRefusedOnes)
 {
     // A refused employee's second row must not survive its first: the trigger refuses the open record
     // of "bad" after its staff row went in, and only that employee is rolled back.
-    sql("create trigger refuse_bad before insert on time_io when new.id = 'bad' "
-        "begin select raise(abort, 'refused'); end");
+    refuseInserts("time_io", "bad");
     addEmployee("2", "Old", "Old");
     struct Case
     {
@@ -326,9 +329,9 @@ TEST_F(AddStaffTest, MassOperationsKeepEachItemAloneAndNameTheRefusedOnes)
         sql("delete from staff where id <> '2'");
         sql("delete from time_io where id <> '2'");
         sql("delete from holi");
-        sql("insert or ignore into staff values ('2', 'Old', 'Old')");
+        sql("insert into staff values ('2', 'Old', 'Old') on conflict do nothing");
         sql("insert into time_io select '2', '', '', '', '', '' where not exists (select 1 from time_io where id = '2')");
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         c.run(db);
         EXPECT_EQ(db.resultCode, 0) << c.what;
         EXPECT_EQ(sql("select id from staff order by rowid"), c.staff) << c.what;
@@ -338,9 +341,9 @@ TEST_F(AddStaffTest, MassOperationsKeepEachItemAloneAndNameTheRefusedOnes)
     }
 }
 
-TEST_F(AddStaffTest, MassOperationOnAStoreThatCannotBeWrittenRefusesEveryItem)
+TEST_P(AddStaffTest, MassOperationOnAStoreThatCannotBeWrittenRefusesEveryItem)
 {
-    SQLiteDB db((dir_.path() / "missing-folder" / "staff.db").string());
+    SQLiteDB db(unreachableStore());
     testing::internal::CaptureStderr();
     db.massAddStaff({"1", "Ann", "Stores", "3", "Cy", "Yard"});
     testing::internal::GetCapturedStderr();
@@ -348,9 +351,8 @@ TEST_F(AddStaffTest, MassOperationOnAStoreThatCannotBeWrittenRefusesEveryItem)
     EXPECT_EQ(db.refused, (Cells{"1", "3"}));
 
     // A failure that takes the whole transaction with it leaves nothing of the list behind.
-    sql("create trigger full_disk before insert on staff when new.id = 'last' "
-        "begin select raise(rollback, 'no room'); end");
-    SQLiteDB store("staff.db");
+    loseTransactionOnInsert("staff", "last");
+    SQLiteDB store(currentStore());
     store.massAddStaff({"1", "Ann", "Stores", "last", "Lu", "Yard"});
     EXPECT_NE(store.resultCode, 0);
     EXPECT_EQ(store.refused, (Cells{"1", "last"}));
@@ -359,12 +361,12 @@ TEST_F(AddStaffTest, MassOperationOnAStoreThatCannotBeWrittenRefusesEveryItem)
 }
 
 // Employees 7 and 8 with open records and history; 7 is re-keyed in these tests.
-class UpdateStaffTest : public StoreTest
+class UpdateStaffTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        EngineTest::SetUp();
         addEmployee("7", "Ann", "Stores");
         addEmployee("8", "Bob", "Sales");
         setOpenRecord("7", "2024-03-02", "08:00:00", "", "");
@@ -391,9 +393,9 @@ protected:
     Cells before_;
 };
 
-TEST_F(UpdateStaffTest, NewIdMovesStaffOpenRecordAndHistory)
+TEST_P(UpdateStaffTest, NewIdMovesStaffOpenRecordAndHistory)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.updateStaff("70", "Ann Lee", "Yard", "7");
     EXPECT_EQ(db.resultCode, 0);
     EXPECT_EQ(table("staff"), (Cells{"70", "Ann Lee", "Yard", "8", "Bob", "Sales"}));
@@ -403,15 +405,15 @@ TEST_F(UpdateStaffTest, NewIdMovesStaffOpenRecordAndHistory)
     EXPECT_TRUE(sql("select * from time_io where id = '7'").empty());
 
     // The employee punches on under the new ID: the open shift is closed.
-    SQLiteDB punch("staff.db");
+    SQLiteDB punch(currentStore());
     punch.updateTimeDate("70");
     EXPECT_EQ(punch.punchStatus, 2);
     EXPECT_EQ(punch.dateIn, "2024-03-02");
 }
 
-TEST_F(UpdateStaffTest, SameIdChangesOnlyNameAndDepartment)
+TEST_P(UpdateStaffTest, SameIdChangesOnlyNameAndDepartment)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.updateStaff("7", "Ann Lee", "Yard", "7");
     EXPECT_EQ(db.resultCode, 0);
     Cells expected = before_;
@@ -420,7 +422,7 @@ TEST_F(UpdateStaffTest, SameIdChangesOnlyNameAndDepartment)
     EXPECT_EQ(snapshot(), expected);
 }
 
-TEST_F(UpdateStaffTest, RefusedWholeWhenNothingMayChange)
+TEST_P(UpdateStaffTest, RefusedWholeWhenNothingMayChange)
 {
     struct Case
     {
@@ -432,24 +434,24 @@ TEST_F(UpdateStaffTest, RefusedWholeWhenNothingMayChange)
         {"old ID held by nobody", "9", "6"},
     };
     for (const auto& c : cases) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.updateStaff(c.newId, "Zed", "Yard", c.oldId);
         EXPECT_EQ(snapshot(), before_) << c.why;
     }
 }
 
-TEST_F(UpdateStaffTest, FailedOpenRecordMoveUndoesTheStaffChange)
+TEST_P(UpdateStaffTest, FailedOpenRecordMoveUndoesTheStaffChange)
 {
     // An open record left under the new ID by a hand edit blocks the move half way.
     sql("insert into time_io values ('9', '', '', '', '', '')");
     before_ = snapshot();
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.updateStaff("9", "Ann", "Stores", "7");
     EXPECT_NE(db.resultCode, 0);
     EXPECT_EQ(snapshot(), before_);
 }
 
-TEST_F(UpdateStaffTest, DeleteRemovesStaffAndOpenRecordAndHistoryOnlyOnRequest)
+TEST_P(UpdateStaffTest, DeleteRemovesStaffAndOpenRecordAndHistoryOnlyOnRequest)
 {
     struct Case
     {
@@ -460,7 +462,7 @@ TEST_F(UpdateStaffTest, DeleteRemovesStaffAndOpenRecordAndHistoryOnlyOnRequest)
     for (const auto& c : cases) {
         removeStore();
         SetUp();
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.deleteStaff("7", c.alsoHistory);
         EXPECT_EQ(db.resultCode, 0);
         EXPECT_EQ(table("staff"), (Cells{"8", "Bob", "Sales"}));
@@ -469,30 +471,36 @@ TEST_F(UpdateStaffTest, DeleteRemovesStaffAndOpenRecordAndHistoryOnlyOnRequest)
     }
 }
 
-TEST_F(UpdateStaffTest, MassDeleteTakesEveryListedId)
+TEST_P(UpdateStaffTest, MassDeleteTakesEveryListedId)
 {
     addEmployee("9", "Cy", "Yard");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.massDeleteStaff({"7", "nobody", "9"}, true);
     EXPECT_EQ(table("staff"), (Cells{"8", "Bob", "Sales"}));
     EXPECT_EQ(sql("select id from time_io"), (Cells{"8"}));
     EXPECT_EQ(sql("select distinct id from logs_time_io order by id"), (Cells{"6", "8"}));
 }
 
-using HolidayTest = StoreTest;
+using HolidayTest = EngineTest;
 
-TEST_F(HolidayTest, InsertKeysOnNameAndDatePair)
+TEST_P(HolidayTest, InsertKeysOnNameAndDatePair)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.insertHolidayDate("Christmas", "12-25");
     db.insertHolidayDate("Christmas", "12-25"); // refused silently
     db.insertHolidayDate("Xmas", "12-25");
     db.insertHolidayDate("Christmas", "12-26");
     db.getHolidayDates();
-    EXPECT_EQ(db.results, (Cells{"1", "Christmas", "12-25", "2", "Xmas", "12-25", "3", "Christmas", "12-26"}));
+    ASSERT_EQ(db.results.size(), 9u);
+    // Keys the store gave, in the order added; a server's may skip the one the refused insert took.
+    EXPECT_LT(std::stoi(db.results[0]), std::stoi(db.results[3]));
+    EXPECT_LT(std::stoi(db.results[3]), std::stoi(db.results[6]));
+    for (const size_t key : {0, 3, 6})
+        db.results[key] = "key";
+    EXPECT_EQ(db.results, (Cells{"key", "Christmas", "12-25", "key", "Xmas", "12-25", "key", "Christmas", "12-26"}));
 }
 
-TEST_F(HolidayTest, UpdateAndDeleteMatchTheWholePairInTheirArgumentOrder)
+TEST_P(HolidayTest, UpdateAndDeleteMatchTheWholePairInTheirArgumentOrder)
 {
     auto pairs = [] { return sql("select name, date1 from holi order by id"); };
     struct Case
@@ -520,15 +528,15 @@ TEST_F(HolidayTest, UpdateAndDeleteMatchTheWholePairInTheirArgumentOrder)
     for (const auto& c : cases) {
         sql("delete from holi");
         sql("insert into holi (name, date1) values ('May Day', '05-01'), ('Christmas', '12-25')");
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         c.run(db);
         EXPECT_EQ(pairs(), c.expected) << c.what;
     }
 }
 
-TEST_F(HolidayTest, MassAddWalksPairsSkipsDuplicatesAndIgnoresALeftoverCell)
+TEST_P(HolidayTest, MassAddWalksPairsSkipsDuplicatesAndIgnoresALeftoverCell)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.insertHolidayDate("Christmas", "12-25");
     db.massAddHoliDates({"New Year", "01-01", "Christmas", "12-25", "May Day", "05-01", "Orphan"});
     EXPECT_EQ(sql("select name, date1 from holi order by id"),
@@ -536,12 +544,12 @@ TEST_F(HolidayTest, MassAddWalksPairsSkipsDuplicatesAndIgnoresALeftoverCell)
 }
 
 // Three employees: Open with a remark, Closed, Empty; and some history.
-class MaintenanceTest : public StoreTest
+class MaintenanceTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        EngineTest::SetUp();
         addEmployee("1", "Ann", "Stores");
         addEmployee("2", "Bob", "Stores");
         addEmployee("3", "Cy", "Stores");
@@ -553,7 +561,7 @@ protected:
     }
 };
 
-TEST_F(MaintenanceTest, ResetClearsTheFourTimingsOfTheChosenRecords)
+TEST_P(MaintenanceTest, ResetClearsTheFourTimingsOfTheChosenRecords)
 {
     const Cells empty1 = {"1", "", "", "", "", "late"};
     const Cells open1 = {"1", "2024-03-02", "08:00:00", "", "", "late"};
@@ -575,28 +583,28 @@ TEST_F(MaintenanceTest, ResetClearsTheFourTimingsOfTheChosenRecords)
         removeStore();
         SetUp();
         const Cells history = table("logs_time_io");
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         c.run(db);
         EXPECT_EQ(table("time_io"), c.expected) << c.what;
         EXPECT_EQ(table("logs_time_io"), history) << c.what;
     }
 }
 
-TEST_F(MaintenanceTest, AfterResetEveryNextPunchIsASignIn)
+TEST_P(MaintenanceTest, AfterResetEveryNextPunchIsASignIn)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.resetTimeIO();
     for (const char* id : {"1", "2", "3"}) {
-        SQLiteDB punch("staff.db");
+        SQLiteDB punch(currentStore());
         punch.updateTimeDate(id);
         EXPECT_EQ(punch.punchStatus, 1) << id;
     }
 }
 
-TEST_F(MaintenanceTest, DeleteLogsEmptiesHistoryAndKeepsOpenRecords)
+TEST_P(MaintenanceTest, DeleteLogsEmptiesHistoryAndKeepsOpenRecords)
 {
     const Cells openRecords = table("time_io");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.deleteLogs();
     EXPECT_TRUE(table("logs_time_io").empty());
     EXPECT_EQ(table("time_io"), openRecords);
@@ -610,10 +618,19 @@ TEST_F(MaintenanceTest, DeleteLogsEmptiesHistoryAndKeepsOpenRecords)
     EXPECT_EQ(db.punchStatus, 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, DeptListTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryByIdTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryByDeptTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, IsIDValidTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AddStaffTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, UpdateStaffTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, HolidayTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, MaintenanceTest, bothEngines(), engineName);
+
 }
 
-// A long import commits in pieces of a bounded time, so a punch from another program gets in between
-// them instead of waiting for the whole list, and a run killed half way leaves whole items only.
+// On a file, a long import commits in pieces of a bounded time, so a punch from another program gets in
+// between them instead of waiting for the whole list, and a run killed half way leaves whole items only.
 class LongImportTest : public StoreTest
 {
 protected:
@@ -639,7 +656,7 @@ TEST_F(LongImportTest, APunchGetsInWhileTheImportStillRuns)
     const std::vector<std::string> cells = staffList();
     std::atomic<bool> importDone{false};
     std::thread import([&] {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.massAddStaff(cells);
         EXPECT_EQ(db.resultCode, 0);
         EXPECT_TRUE(db.refused.empty());
@@ -648,7 +665,7 @@ TEST_F(LongImportTest, APunchGetsInWhileTheImportStillRuns)
     while (count("staff") == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-    SQLiteDB kiosk("staff.db");
+    SQLiteDB kiosk(currentStore());
     kiosk.lookUpAndPunch("7");
     const bool punchedDuringImport = !importDone;
     import.join();
@@ -663,7 +680,7 @@ TEST_F(LongImportTest, AKilledImportLeavesWholeItems)
     const std::vector<std::string> cells = staffList();
     const pid_t child = fork();
     if (child == 0) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.massAddStaff(cells);
         _exit(0);
     }

@@ -33,7 +33,7 @@ using Cells = std::vector<std::string>;
 
 std::string today()
 {
-    return sql("select date('now','localtime')")[0];
+    return localStampIn(0)[0];
 }
 
 Cells openRecord(const std::string& id)
@@ -49,35 +49,35 @@ Cells history(const std::string& id)
 
 // ---------------------------------------------------------------- exe
 
-using ExeTest = StoreTest;
+using ExeTest = EngineTest;
 
-TEST_F(ExeTest, QueryFillsTheGridRowAfterRowAndOtherStatementsEmptyIt)
+TEST_P(ExeTest, QueryFillsTheGridRowAfterRowAndOtherStatementsEmptyIt)
 {
     addEmployee("1", "Ann", "Sales");
     addEmployee("2", "Ben", "Stores");
 
-    SQLiteDB db("staff.db");
-    EXPECT_EQ(db.exe("select * from staff order by id"), 0);
+    SQLiteDB db(currentStore());
+    EXPECT_EQ(db.exe("select id, name, dept from staff order by id"), 0);
     EXPECT_EQ(db.results, (Cells{"1", "Ann", "Sales", "2", "Ben", "Stores"}));
 
-    EXPECT_EQ(db.exe("select * from staff where id = 'none'"), 0);
+    EXPECT_EQ(db.exe("select id, name, dept from staff where id = 'none'"), 0);
     EXPECT_TRUE(db.results.empty());
 
-    db.exe("select * from staff");
+    db.exe("select id from staff");
     EXPECT_EQ(db.exe("update staff set name = 'Anne' where id = '1'"), 0);
     EXPECT_TRUE(db.results.empty()) << "a refreshing non-query leaves the grid empty";
 
-    db.exe("select * from staff");
+    db.exe("select id from staff");
     EXPECT_NE(db.exe("select * from no_such_table"), 0);
     EXPECT_TRUE(db.results.empty()) << "a failed refreshing statement leaves the grid empty";
     EXPECT_EQ(db.resultCode, SQLITE_ERROR);
 }
 
-TEST_F(ExeTest, WithoutRefreshTheGridStaysWhateverTheStatementDoes)
+TEST_P(ExeTest, WithoutRefreshTheGridStaysWhateverTheStatementDoes)
 {
     addEmployee("1", "Ann", "Sales");
-    SQLiteDB db("staff.db");
-    db.exe("select * from staff");
+    SQLiteDB db(currentStore());
+    db.exe("select id, name, dept from staff");
     const Cells before = db.results;
 
     const struct { const char* what; const char* statement; int code; } cases[] = {
@@ -93,29 +93,29 @@ TEST_F(ExeTest, WithoutRefreshTheGridStaysWhateverTheStatementDoes)
     EXPECT_EQ(sql("select dept from staff"), Cells{"Stores"}) << "the update without refresh still ran";
 }
 
-TEST_F(ExeTest, BoundValuesAreDataNeverSql)
+TEST_P(ExeTest, BoundValuesAreDataNeverSql)
 {
     const std::string hostile = "x'); drop table staff; --";
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     EXPECT_EQ(db.exe("insert into staff values (?, ?, ?)", {hostile, "O'Brien", "R&D \"Labs\""}), 0);
-    EXPECT_EQ(db.exe("select * from staff where id = ?", {hostile}), 0);
+    EXPECT_EQ(db.exe("select id, name, dept from staff where id = ?", {hostile}), 0);
     EXPECT_EQ(db.results, (Cells{hostile, "O'Brien", "R&D \"Labs\""}));
     EXPECT_EQ(db.exe("select name from staff where id = ?", false, {"nobody"}), 0);
     EXPECT_EQ(db.results.size(), 3u);
 }
 
-TEST_F(ExeTest, NullCellsArriveAsEmptyTextAndKeepTheRowShape)
+TEST_P(ExeTest, NullCellsArriveAsEmptyTextAndKeepTheRowShape)
 {
     sql("insert into time_io values ('7', NULL, '08:00:00', NULL, NULL, 'late')");
-    SQLiteDB db("staff.db");
-    db.exe("select * from time_io");
+    SQLiteDB db(currentStore());
+    db.exe("select id, date_in, time_in, date_out, time_out, remarks from time_io");
     EXPECT_EQ(db.results, (Cells{"7", "", "08:00:00", "", "", "late"}));
 }
 
 TEST(ExeMissingStore, AMissingStoreIsNeverMadeAndEveryOperationFails)
 {
     TempDir dir;
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     testing::internal::CaptureStderr();
     db.getStaffInfo("1");
     EXPECT_TRUE(db.results.empty());
@@ -169,7 +169,7 @@ TEST(Construction, StartsEmpty)
 
 // ---------------------------------------------------------------- statement and transaction guards
 
-using GuardTest = StoreTest;
+using GuardTest = EngineTest;
 
 std::vector<std::string> stepAll(store::Statement& statement)
 {
@@ -179,11 +179,11 @@ std::vector<std::string> stepAll(store::Statement& statement)
     return cells;
 }
 
-TEST_F(GuardTest, TwoStatementsOfTheSameTextStepIndependently)
+TEST_P(GuardTest, TwoStatementsOfTheSameTextStepIndependently)
 {
     for (const char* id : {"A", "B", "C"})
         addEmployee(id, id, "Shop");
-    store::Connection connection("staff.db");
+    store::Connection connection(currentStore());
     const std::string everyone = "select id from staff order by id";
     store::Statement outer(connection, everyone);
     ASSERT_TRUE(outer.step());
@@ -200,11 +200,11 @@ TEST_F(GuardTest, TwoStatementsOfTheSameTextStepIndependently)
     EXPECT_EQ(outer.code(), 0);
 }
 
-TEST_F(GuardTest, AStatementLeftHalfWayStartsAfreshWithoutItsValues)
+TEST_P(GuardTest, AStatementLeftHalfWayStartsAfreshWithoutItsValues)
 {
     for (const char* id : {"A", "B"})
         addEmployee(id, id, "Shop");
-    store::Connection connection("staff.db");
+    store::Connection connection(currentStore());
     const std::string byId = "select id from staff where id >= ?1 or ?1 is null order by id";
     {
         store::Statement first(connection, byId);
@@ -220,16 +220,16 @@ TEST_F(GuardTest, AStatementLeftHalfWayStartsAfreshWithoutItsValues)
         store::Statement half(connection, "select id from staff");
         ASSERT_TRUE(half.step());
     }
-    store::Connection other("staff.db");
+    store::Connection other(currentStore());
     ASSERT_EQ(other.run("insert into staff values ('C', 'C', 'Shop')"), 0);
     rows.clear();
     EXPECT_EQ(connection.run("select count(*) from staff", {}, &rows), 0);
     EXPECT_EQ(rows, std::vector<std::string>{"3"});
 }
 
-TEST_F(GuardTest, FailuresAreKeptAndStopTheStatement)
+TEST_P(GuardTest, FailuresAreKeptAndStopTheStatement)
 {
-    store::Connection connection("staff.db");
+    store::Connection connection(currentStore());
     struct Case
     {
         const char* what;
@@ -258,10 +258,10 @@ TEST_F(GuardTest, FailuresAreKeptAndStopTheStatement)
     EXPECT_FALSE(statement.step());
 }
 
-TEST_F(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
+TEST_P(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
 {
-    store::Connection reader("staff.db");
-    store::Connection writer("staff.db");
+    store::Connection reader(currentStore());
+    store::Connection writer(currentStore());
     const auto staffCount = [&] {
         std::vector<std::string> rows;
         reader.run("select count(*) from staff", {}, &rows);
@@ -280,18 +280,21 @@ TEST_F(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
         store::Transaction write(writer);
         ASSERT_EQ(write.beginCode(), 0);
         EXPECT_EQ(writer.run("insert into staff values ('B', 'B', 'Shop')"), 0);
-        // The write lock is taken at the start: a second writer is turned away at once, not half way.
-        store::Connection third("staff.db");
-        sqlite3_busy_timeout(third.handle(), 0);
-        store::Transaction refused(third);
-        EXPECT_EQ(refused.beginCode(), SQLITE_BUSY);
+        EXPECT_EQ(staffCount(), "1") << "nobody else sees a write before its commit";
+        if (!onServer()) {
+            // The write lock of a file is taken at the start: a second writer is turned away at once, not half way.
+            store::Connection third(currentStore());
+            sqlite3_busy_timeout(third.handle(), 0);
+            store::Transaction refused(third);
+            EXPECT_EQ(refused.beginCode(), SQLITE_BUSY);
+        }
     }
     EXPECT_EQ(staffCount(), "1") << "a write transaction not committed leaves nothing";
 }
 
 // ---------------------------------------------------------------- staff look-up
 
-TEST_F(ExeTest, StaffLookUpMatchesIdsExactly)
+TEST_P(ExeTest, StaffLookUpMatchesIdsExactly)
 {
     addEmployee("7", "Ann", "Stores");
     addEmployee("A1", "Ben", "Sales");
@@ -300,26 +303,26 @@ TEST_F(ExeTest, StaffLookUpMatchesIdsExactly)
         {"A1", true}, {"a1", false}, {"", false},
     };
     for (const auto& c : cases) {
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.getStaffInfo(c.typed);
         EXPECT_EQ(db.results.size(), c.found ? 3u : 0u) << "'" << c.typed << "'";
         EXPECT_EQ(db.resultCode, 0);
     }
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.getStaffInfo("7");
     EXPECT_EQ(db.results, (Cells{"7", "Ann", "Stores"}));
 }
 
 // ---------------------------------------------------------------- punches
 
-using PunchTest = StoreTest;
+using PunchTest = EngineTest;
 
-TEST_F(PunchTest, ShiftsAlternateSignInAndSignOutWithTheirHistoryRows)
+TEST_P(PunchTest, ShiftsAlternateSignInAndSignOutWithTheirHistoryRows)
 {
     addEmployee("7", "Ann", "Stores");
     const std::string day = today();
 
-    SQLiteDB first("staff.db");
+    SQLiteDB first(currentStore());
     first.updateTimeDate("7");
     EXPECT_EQ(first.punchStatus, 1);
     EXPECT_EQ(first.dateIn, day);
@@ -328,7 +331,7 @@ TEST_F(PunchTest, ShiftsAlternateSignInAndSignOutWithTheirHistoryRows)
     EXPECT_EQ(openRecord("7"), (Cells{day, first.timeIn, "", ""}));
     EXPECT_EQ(history("7"), (Cells{day, first.timeIn, "", "", ""}));
 
-    SQLiteDB second("staff.db");
+    SQLiteDB second(currentStore());
     second.updateTimeDate("7");
     EXPECT_EQ(second.punchStatus, 2);
     EXPECT_EQ(second.dateIn, day);
@@ -340,7 +343,7 @@ TEST_F(PunchTest, ShiftsAlternateSignInAndSignOutWithTheirHistoryRows)
     EXPECT_EQ(Cells(afterSignOut.begin() + 5, afterSignOut.end()),
               (Cells{day, first.timeIn, day, second.timeOut, ""}));
 
-    SQLiteDB third("staff.db");
+    SQLiteDB third(currentStore());
     third.updateTimeDate("7");
     EXPECT_EQ(third.punchStatus, 1);
     EXPECT_TRUE(third.dateOut.empty() && third.timeOut.empty());
@@ -350,17 +353,17 @@ TEST_F(PunchTest, ShiftsAlternateSignInAndSignOutWithTheirHistoryRows)
     EXPECT_EQ(Cells(afterThird.begin(), afterThird.begin() + 10), afterSignOut) << "earlier rows unchanged";
 }
 
-TEST_F(PunchTest, SignOutCarriesTheSignInOfAnotherDay)
+TEST_P(PunchTest, SignOutCarriesTheSignInOfAnotherDay)
 {
     addEmployee("7", "Ann", "Stores");
     sql("update time_io set date_in = '2026-12-14', time_in = '22:00:00' where id = '7'");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.updateTimeDate("7");
     EXPECT_EQ(db.punchStatus, 2);
     EXPECT_EQ(history("7"), (Cells{"2026-12-14", "22:00:00", today(), db.timeOut, ""}));
 }
 
-TEST_F(PunchTest, IrregularOrMissingOpenRecordWritesNothing)
+TEST_P(PunchTest, IrregularOrMissingOpenRecordWritesNothing)
 {
     const struct { const char* what; Cells record; } irregular[] = {
         {"date in without time in", {"2026-12-14", "", "", ""}},
@@ -371,7 +374,7 @@ TEST_F(PunchTest, IrregularOrMissingOpenRecordWritesNothing)
     for (const auto& c : irregular) {
         sql("delete from time_io");
         sql("insert into time_io values ('7', ?, ?, ?, ?, '')", c.record);
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.punchStatus = 2; // what an earlier punch on this object left
         db.updateTimeDate("7");
         EXPECT_EQ(db.punchStatus, 2) << c.what;
@@ -381,14 +384,14 @@ TEST_F(PunchTest, IrregularOrMissingOpenRecordWritesNothing)
     }
 
     sql("insert into staff values ('8', 'Ben', 'Sales')"); // no open record
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.updateTimeDate("8");
     EXPECT_EQ(db.punchStatus, 0);
     EXPECT_TRUE(db.dateIn.empty() && db.timeIn.empty() && db.dateOut.empty() && db.timeOut.empty());
     EXPECT_TRUE(history("8").empty());
 }
 
-TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
+TEST_P(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
 {
     struct Case
     {
@@ -421,7 +424,8 @@ TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
         }
         return cells;
     };
-    const auto leftBy = [&](const std::string& file, const Case& c, bool oneCall) {
+    const auto leftBy = [&](const std::string& name, const Case& c, bool oneCall) {
+        const std::string file = anotherStore(name);
         makeStore(file);
         sql("insert into staff values ('7', 'Ann', 'Stores')", {}, file);
         sql("insert into time_io values ('7', '', '', '', '', '')", {}, file);
@@ -436,9 +440,9 @@ TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
                 db.updateTimeDate(c.id);
         }
         SQLiteDB after(file);
-        after.exe("select * from time_io");
+        after.exe("select id, date_in, time_in, date_out, time_out, remarks from time_io");
         Cells store = after.results;
-        after.exe("select * from logs_time_io");
+        after.exe("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid");
         store.insert(store.end(), after.results.begin(), after.results.end());
         return std::make_tuple(db.results, db.resultCode, db.punchStatus,
                                stamped({db.dateIn, db.timeIn, db.dateOut, db.timeOut}), stamped(store));
@@ -450,7 +454,7 @@ TEST_F(PunchTest, LookUpAndPunchLeavesWhatGetStaffInfoThenUpdateTimeDateLeave)
     }
 }
 
-TEST_F(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesNothing)
+TEST_P(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesNothing)
 {
     // Stamps are local clock times: hours away from UTC, a stamp read as UTC would be no repeat at all.
     LocalZone zone("XXX-5");
@@ -458,8 +462,7 @@ TEST_F(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesN
     const auto ago = [](std::optional<int> seconds) -> Cells {
         if (!seconds)
             return {"", ""};
-        return sql("select date('now','localtime',?1), time('now','localtime',?1)",
-                   {std::to_string(-*seconds) + " seconds"});
+        return localStampIn(-*seconds);
     };
     struct Case
     {
@@ -496,7 +499,7 @@ TEST_F(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesN
             record.insert(record.end(), out.begin(), out.end());
             sql("update time_io set date_in = ?, time_in = ?, date_out = ?, time_out = ?", record);
 
-            SQLiteDB db("staff.db");
+            SQLiteDB db(currentStore());
             if (kiosk)
                 db.lookUpAndPunch("7");
             else
@@ -519,12 +522,12 @@ TEST_F(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesN
     }
 }
 
-TEST_F(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
+TEST_P(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
 {
     addEmployee("7", "Ann", "Stores");
-    sql("create trigger refuse_history before insert on logs_time_io begin select raise(abort, 'full'); end");
+    refuseInserts("logs_time_io", "7");
 
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.updateTimeDate("7");
     EXPECT_EQ(db.punchStatus, 0);
     EXPECT_NE(db.resultCode, 0);
@@ -532,7 +535,7 @@ TEST_F(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
     EXPECT_TRUE(history("7").empty());
 }
 
-TEST_F(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
+TEST_P(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
 {
     struct Case
     {
@@ -548,20 +551,20 @@ TEST_F(PunchTest, PunchWaitsForAnotherWritersLockAndIsRecordedOnce)
         SCOPED_TRACE(c.what);
         addEmployee(c.id, "Ann", "Stores");
         std::atomic<bool> locked{false};
+        const std::string store = currentStore();
         std::thread console([&] {
-            sqlite3* other = nullptr;
-            sqlite3_open("staff.db", &other);
-            sqlite3_exec(other, "BEGIN IMMEDIATE; update staff set name = 'Ann' where id = '7';", nullptr, nullptr,
-                         nullptr);
+            // A file's write lock holds the whole store; a server's, the employee's open record.
+            store::Connection other(store);
+            store::Transaction transaction(other);
+            other.run("update time_io set remarks = '' where id = ?", {c.id});
             locked = true;
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
+            transaction.commit();
         });
         while (!locked)
             std::this_thread::yield();
 
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         (db.*c.punch)(c.id);
         console.join();
 
@@ -599,7 +602,7 @@ private:
         const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         if (!fired_ && text != nullptr && std::string(text) == "COMMIT") {
             fired_ = true;
-            SQLiteDB other("staff.db");
+            SQLiteDB other(currentStore());
             other.updateTimeDate(id_);
             status_ = other.punchStatus;
         }
@@ -610,10 +613,12 @@ private:
     static inline int status_ = 0;
 };
 
-TEST_F(PunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
+using FilePunchTest = StoreTest;
+
+TEST_F(FilePunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
 {
     addEmployee("7", "Ann", "Stores");
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     {
         PunchRightAfterCommit other("7");
         db.updateTimeDate("7");
@@ -662,7 +667,7 @@ private:
 // writable again. Nothing is open between punches, so every punch reported as recorded is in the store
 // that the name gives afterwards, that store is whole, and no program makes a store or leaves files
 // behind that keep one unwritable.
-TEST_F(PunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
+TEST_F(FilePunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
 {
     namespace fs = std::filesystem;
     const auto copyStore = [](const std::string& from, const std::string& to) {
@@ -718,7 +723,7 @@ TEST_F(PunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
         const auto punch = [&](bool expectRecorded) {
             for (int n = 0; n < 5; ++n) {
                 const std::string id = "E" + std::to_string(nextId++ % 30);
-                SQLiteDB db("staff.db");
+                SQLiteDB db(currentStore());
                 db.lookUpAndPunch(id);
                 const bool wasRecorded = db.resultCode == 0 && db.punchStatus != 0;
                 EXPECT_EQ(wasRecorded, expectRecorded) << id;
@@ -753,11 +758,11 @@ TEST_F(PunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
 
 // ---------------------------------------------------------------- settings
 
-using SettingsTest = StoreTest;
+using SettingsTest = EngineTest;
 
-TEST_F(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
+TEST_P(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
 {
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.setAdminPW("Secret-42");
     EXPECT_EQ(db.resultCode, 0);
     const std::string stored = sql("select value from config where key = 'adminpw'")[0];
@@ -769,7 +774,7 @@ TEST_F(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
         {"secret-42", false}, {"SECRET-42", false}, {"", false}, {"Secret-4", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SQLiteDB("staff.db").isAdminPWValid(c.typed), c.valid) << "'" << c.typed << "'";
+        EXPECT_EQ(SQLiteDB(currentStore()).isAdminPWValid(c.typed), c.valid) << "'" << c.typed << "'";
 
     db.setAdminPW("new one");
     EXPECT_TRUE(db.isAdminPWValid("new one"));
@@ -777,7 +782,7 @@ TEST_F(SettingsTest, PasswordIsCheckedExactlyAndNeverStoredAsTyped)
     EXPECT_NE(sql("select value from config where key = 'adminpw'")[0], stored) << "a fresh salt each time";
 }
 
-TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
+TEST_P(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
 {
     const struct { const char* what; const char* statement; } stores[] = {
         {"a password set", "select 1"},
@@ -785,11 +790,11 @@ TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
     };
     for (const auto& store : stores) {
         SCOPED_TRACE(store.what);
-        SQLiteDB("staff.db").setAdminPW("Secret-42");
+        SQLiteDB(currentStore()).setAdminPW("Secret-42");
         sql(store.statement);
         const Cells before = sql("select value from config where key = 'adminpw'");
 
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.exe("select * from config");
         ASSERT_FALSE(db.results.empty());
         db.setAdminPW("");
@@ -800,7 +805,7 @@ TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
     }
 
     // A blank is a character like any other.
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.setAdminPW(" ");
     EXPECT_EQ(db.resultCode, 0);
     EXPECT_TRUE(db.isAdminPWValid(" "));
@@ -808,17 +813,17 @@ TEST_F(SettingsTest, AnEmptyPasswordIsRefusedAndTheStoredOneKept)
 }
 
 // What earlier versions stored for two empty fields in Set Admin Password: the empty entry opens nothing.
-TEST_F(SettingsTest, AnEmptyPasswordStoredEarlierOpensNothing)
+TEST_P(SettingsTest, AnEmptyPasswordStoredEarlierOpensNothing)
 {
     char hash[crypto_pwhash_STRBYTES];
     ASSERT_EQ(sodium_init() < 0, false);
     ASSERT_EQ(crypto_pwhash_str(hash, "", 0, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
     sql("update config set value = ? where key = 'adminpw'", {hash});
-    EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid(""));
-    EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid(" "));
+    EXPECT_FALSE(SQLiteDB(currentStore()).isAdminPWValid(""));
+    EXPECT_FALSE(SQLiteDB(currentStore()).isAdminPWValid(" "));
 }
 
-TEST_F(SettingsTest, NoUsablePasswordRowAcceptsNothing)
+TEST_P(SettingsTest, NoUsablePasswordRowAcceptsNothing)
 {
     const struct { const char* what; const char* statement; } cases[] = {
         {"new store without a password", "select 1"},
@@ -827,35 +832,42 @@ TEST_F(SettingsTest, NoUsablePasswordRowAcceptsNothing)
     };
     for (const auto& c : cases) {
         sql(c.statement);
-        EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid("Secret-42")) << c.what;
-        EXPECT_FALSE(SQLiteDB("staff.db").isAdminPWValid("")) << c.what;
+        EXPECT_FALSE(SQLiteDB(currentStore()).isAdminPWValid("Secret-42")) << c.what;
+        EXPECT_FALSE(SQLiteDB(currentStore()).isAdminPWValid("")) << c.what;
     }
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.setAdminPW("x");
     EXPECT_TRUE(sql("select * from config where key = 'adminpw'").empty()) << "the row is never inserted";
 }
 
-TEST_F(SettingsTest, PolicyLevelIsReadAsLeadingDecimalDigits)
+TEST_P(SettingsTest, PolicyLevelIsReadAsLeadingDecimalDigits)
 {
     const struct { const char* stored; int level; } cases[] = {
         {"3", 3}, {"  3", 3}, {"3a", 3}, {"+5", 5}, {"-2", -2}, {"8", 8}, {"12", 12},
         {"", 0}, {"abc", 0}, {" x3", 0}, {"99999999999999999999", 2147483647},
     };
     for (const auto& c : cases) {
-        SQLiteDB("staff.db").setSysPolicyLevel(c.stored);
+        SQLiteDB(currentStore()).setSysPolicyLevel(c.stored);
         EXPECT_EQ(sql("select value from config where key = 'syspolicy'")[0], c.stored);
-        EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), c.level) << "'" << c.stored << "'";
+        EXPECT_EQ(SQLiteDB(currentStore()).getSysPolicyLevel(), c.level) << "'" << c.stored << "'";
     }
     sql("delete from config where key = 'syspolicy'");
-    EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), 0);
-    SQLiteDB("staff.db").setSysPolicyLevel("4");
+    EXPECT_EQ(SQLiteDB(currentStore()).getSysPolicyLevel(), 0);
+    SQLiteDB(currentStore()).setSysPolicyLevel("4");
     EXPECT_TRUE(sql("select * from config where key = 'syspolicy'").empty()) << "the row is never inserted";
 }
 
-TEST_F(SettingsTest, NewStoreStartsAtPolicyLevelOneInWalMode)
+TEST_P(SettingsTest, NewStoreStartsAtPolicyLevelOne)
 {
-    EXPECT_EQ(SQLiteDB("staff.db").getSysPolicyLevel(), 1);
-    EXPECT_EQ(sql("pragma journal_mode")[0], "wal");
+    EXPECT_EQ(SQLiteDB(currentStore()).getSysPolicyLevel(), 1);
+    if (!onServer()) {
+        EXPECT_EQ(sql("pragma journal_mode")[0], "wal");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExeTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, GuardTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PunchTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SettingsTest, bothEngines(), engineName);
 
 }

@@ -42,7 +42,7 @@ struct PayRun
     std::string places = "2";
 };
 
-std::vector<Row> pay(const PayRun& run, const std::string& file = "staff.db")
+std::vector<Row> pay(const PayRun& run, const std::string& file = currentStore())
 {
     SQLiteDB db(file);
     db.setCalPayDept(run.dept);
@@ -92,7 +92,7 @@ struct Shift
     const char* timeOut;
 };
 
-class PayrollTest : public StoreTest
+class PayrollTest : public EngineTest
 {
 };
 
@@ -109,7 +109,7 @@ struct FigureCase
     Row expected; // days, hours, overtime hours, holiday hours, overtime pay, regular pay, holiday pay, total
 };
 
-TEST_F(PayrollTest, FiguresOfOneEmployee)
+TEST_P(PayrollTest, FiguresOfOneEmployee)
 {
     const std::vector<FigureCase> cases = {
         {"longer and shorter shifts net out the overtime",
@@ -226,7 +226,7 @@ TEST(PayrollRounding, HalvesGoAwayFromZeroAndCarry)
 // ---------------------------------------------------------------------------------------------
 // The number check: the rates and regular hours must be decimal numbers.
 
-TEST_F(PayrollTest, DecimalNumberFormsAllCount)
+TEST_P(PayrollTest, DecimalNumberFormsAllCount)
 {
     addEmployee("7", "Ann", "Shop");
     shift("7", "2024-03-04", "07:00:00", "2024-03-04", "18:00:00");
@@ -254,7 +254,7 @@ TEST_F(PayrollTest, DecimalNumberFormsAllCount)
     }
 }
 
-TEST_F(PayrollTest, AnythingButADecimalNumberGivesNoRows)
+TEST_P(PayrollTest, AnythingButADecimalNumberGivesNoRows)
 {
     addEmployee("7", "Ann", "Shop");
     shift("7", "2024-03-04", "07:00:00", "2024-03-04", "18:00:00");
@@ -274,7 +274,7 @@ TEST_F(PayrollTest, AnythingButADecimalNumberGivesNoRows)
     EXPECT_EQ(tempRows(), 0);
 
     // The same object after a good run: the refused run must not leave the earlier rows behind.
-    SQLiteDB db("staff.db");
+    SQLiteDB db(currentStore());
     db.setCalPayDept("All Employees");
     db.setCalPayRounding("2");
     db.calculatePay("2024-03-01", "2024-03-31", "10", "15", "8");
@@ -284,7 +284,7 @@ TEST_F(PayrollTest, AnythingButADecimalNumberGivesNoRows)
 }
 
 // A figure that does not fit is refused as such: an empty report would pass for a period without work.
-TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyAreRefused)
+TEST_P(PayrollTest, NumbersTooLargeToComputeExactlyAreRefused)
 {
     addEmployee("7", "Ann", "Shop");
     shift("7", "2024-03-04", "08:00:00", "2024-03-04", "10:00:00");
@@ -309,7 +309,7 @@ TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.regRate);
-        SQLiteDB db("staff.db");
+        SQLiteDB db(currentStore());
         db.setCalPayDept("All Employees");
         db.setCalPayRounding("2");
         db.calculatePay("2024-03-01", "2024-03-31", "10", "15", "8");
@@ -330,7 +330,7 @@ TEST_F(PayrollTest, NumbersTooLargeToComputeExactlyAreRefused)
 // ---------------------------------------------------------------------------------------------
 // Who is listed: the population, the range, closed records, staff rows, ID order.
 
-TEST_F(PayrollTest, RowsFollowPopulationRangeAndIdOrder)
+TEST_P(PayrollTest, RowsFollowPopulationRangeAndIdOrder)
 {
     addEmployee("10", "Ann", "Shop");
     addEmployee("9", "Bob", "Shop");
@@ -389,7 +389,7 @@ TEST_F(PayrollTest, RowsFollowPopulationRangeAndIdOrder)
 // ---------------------------------------------------------------------------------------------
 // Holiday hours: the overlap of a closed record with the whole day, the same for every population.
 
-TEST_F(PayrollTest, HolidayHoursAreTheOverlapWithTheWholeDayForEveryPopulation)
+TEST_P(PayrollTest, HolidayHoursAreTheOverlapWithTheWholeDayForEveryPopulation)
 {
     addEmployee("7", "Ann", "Shop");
     addEmployee("8", "Ben", "Office");
@@ -442,7 +442,7 @@ TEST_F(PayrollTest, HolidayHoursAreTheOverlapWithTheWholeDayForEveryPopulation)
     }
 }
 
-TEST_F(PayrollTest, HolidayPayOnlyWhenAskedFor)
+TEST_P(PayrollTest, HolidayPayOnlyWhenAskedFor)
 {
     addEmployee("7", "Ann", "Shop");
     holiday("Christmas", "12-25");
@@ -467,7 +467,7 @@ struct ZoneCase
     Row expected; // empty: no row
 };
 
-TEST_F(PayrollTest, HoursAreRealTimeAcrossClockChanges)
+TEST_P(PayrollTest, HoursAreRealTimeAcrossClockChanges)
 {
     addEmployee("7", "Ann", "Shop");
     // Berlin 2024: clocks go forward on 31 March at 02:00 and back on 27 October at 03:00.
@@ -555,7 +555,7 @@ struct PlacementCase
     const char* holidayHours;
 };
 
-TEST_F(PayrollTest, HolidaysArePlacedInEveryYearOfTheRange)
+TEST_P(PayrollTest, HolidaysArePlacedInEveryYearOfTheRange)
 {
     const std::vector<PlacementCase> cases = {
         {"a past year's holiday", {{"Christmas", "12-25"}},
@@ -608,7 +608,7 @@ TEST_F(PayrollTest, HolidaysArePlacedInEveryYearOfTheRange)
     }
 }
 
-TEST_F(PayrollTest, HolidayHoursFromARecordBegunBeforeTheRangeStillGetARow)
+TEST_P(PayrollTest, HolidayHoursFromARecordBegunBeforeTheRangeStillGetARow)
 {
     addEmployee("4", "Dan", "Shop");
     addEmployee("5", "Fay", "Shop");
@@ -652,7 +652,7 @@ TEST_F(PayrollTest, HolidayHoursFromARecordBegunBeforeTheRangeStillGetARow)
 // ---------------------------------------------------------------------------------------------
 // Runs leave temp empty and never see each other's work or a half-written store.
 
-TEST_F(PayrollTest, TempStaysEmpty)
+TEST_P(PayrollTest, TempStaysEmpty)
 {
     addEmployee("7", "Ann", "Shop");
     holiday("Christmas", "12-25");
@@ -672,7 +672,7 @@ TEST_F(PayrollTest, TempStaysEmpty)
     }
 }
 
-TEST_F(PayrollTest, ARunSeesNeitherUncommittedRecordsNorAnotherRunsWorkingRows)
+TEST_P(PayrollTest, ARunSeesNeitherUncommittedRecordsNorAnotherRunsWorkingRows)
 {
     addEmployee("7", "Ann", "Shop");
     shift("7", "2023-12-04", "08:00:00", "2023-12-04", "16:00:00");
@@ -683,7 +683,7 @@ TEST_F(PayrollTest, ARunSeesNeitherUncommittedRecordsNorAnotherRunsWorkingRows)
     ASSERT_EQ(before.size(), 1u);
 
     // Another program half way through its own work: a punch and scratch rows not yet committed.
-    store::Connection other("staff.db");
+    store::Connection other(currentStore());
     store::Transaction transaction(other);
     ASSERT_EQ(transaction.beginCode(), 0);
     ASSERT_EQ(other.run("insert into logs_time_io values ('7', '2023-12-05', '08:00:00', '2023-12-05', "
@@ -695,7 +695,7 @@ TEST_F(PayrollTest, ARunSeesNeitherUncommittedRecordsNorAnotherRunsWorkingRows)
     EXPECT_EQ(pay(run), before);
 }
 
-TEST_F(PayrollTest, ConcurrentRunsKeepTheirOwnFigures)
+TEST_P(PayrollTest, ConcurrentRunsKeepTheirOwnFigures)
 {
     addEmployee("1", "Ann", "Shop");
     addEmployee("2", "Bob", "Shop");
@@ -737,7 +737,7 @@ TEST_F(PayrollTest, ConcurrentRunsKeepTheirOwnFigures)
     EXPECT_EQ(tempRows(), 0);
 }
 
-TEST_F(PayrollTest, ARunReadsOneSnapshotWhileThePunchHistoryGrows)
+TEST_P(PayrollTest, ARunReadsOneSnapshotWhileThePunchHistoryGrows)
 {
     // Every shift falls on a holiday added in the same transaction, so in any consistent
     // snapshot the holiday hours equal the hours.
@@ -746,8 +746,8 @@ TEST_F(PayrollTest, ARunReadsOneSnapshotWhileThePunchHistoryGrows)
     shift("1", "2023-01-01", "08:00:00", "2023-01-01", "16:00:00");
 
     std::atomic<bool> done{false};
-    std::thread writer([&done] {
-        store::Connection connection("staff.db");
+    std::thread writer([&done, store = currentStore()] {
+        store::Connection connection(store);
         for (int day = 2; day <= 59; ++day) {
             char monthDay[8];
             std::snprintf(monthDay, sizeof monthDay, "%02d-%02d", day <= 31 ? 1 : 2, day <= 31 ? day : day - 31);
@@ -777,5 +777,7 @@ TEST_F(PayrollTest, ARunReadsOneSnapshotWhileThePunchHistoryGrows)
     EXPECT_EQ(rows[0][4], "472.00");
     EXPECT_EQ(rows[0][6], "472.00");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PayrollTest, bothEngines(), engineName);
 
 }
