@@ -2,6 +2,7 @@
 
 #include "admin/admintext.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/framepieces.h"
 #include "dialogs/storetext.h"
 #include "store/db.h"
 #include "store/store_conf.h"
@@ -57,10 +58,7 @@ HolidayViewDlg::HolidayViewDlg(wxWindow* parent, wxWindowID id, const wxString& 
     grid->SetColLabelSize(50);
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     // The table keeps the size it was made with inside its panel and scrolls when the list is longer.
-    const wxSize listSize = grid->GetSize();
-    grid->SetSize(listSize);
-    grid->SetMinSize(listSize);
-    grid->SetMaxSize(listSize);
+    fixSize(*grid, grid->GetSize());
     grid->AutoSizeColumns(false);
     grid->AutoSizeRows(true);
     grid->AdjustScrollbars();
@@ -82,6 +80,7 @@ void HolidayViewDlg::CreateGUIControls()
     holiAddDateButton = new wxButton(this, ID_HOLIADDDATEBUTTON, "Add Date", wxPoint(261, 50), wxSize(75, 21), 0,
                                      wxDefaultValidator, "holiAddDateButton");
     holiListBox = new wxStaticBox(this, ID_HOLILISTBOX, "View Holidays", wxPoint(15, 79), wxSize(343, 229));
+    // "Hoilday" is the label's fixed text, typo included; keep it as it is.
     holiNameLabel = new wxStaticText(this, ID_HOLINAMELABEL, "Hoilday Name:", wxPoint(20, 15), wxSize(73, 17),
                                      wxALIGN_RIGHT, "holiNameLabel");
     holiNameField = new wxTextCtrl(this, ID_HOLINAMEFIELD, "", wxPoint(100, 15), wxSize(121, 21), 0,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/framepieces.h"
+
 #include <wx/dialog.h>
 #include <wx/string.h>
 
@@ -18,7 +20,7 @@ class HolidayViewDlg : public wxDialog
 public:
     HolidayViewDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "View Holidays",
                    const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                   long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+                   long style = ownDialogStyle);
     virtual ~HolidayViewDlg();
 
     /// Reloads the table from the store: one row per holiday, or one empty row when there is none.

@@ -10,6 +10,7 @@
 #include "dialogs/chmhelp.h"
 #include "dialogs/filequestion.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/framepieces.h"
 #include "dialogs/printheading.h"
 #include "dialogs/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -23,11 +24,9 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/grid.h>
 #include <wx/icon.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -41,17 +40,12 @@
 #include <wx/utils.h>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 #include <iostream>
 
 #include "pictures/OstrelAdminFrm.xpm"
-
-namespace {
-
-const long ownDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
-
-}
 
 wxBEGIN_EVENT_TABLE(OstrelAdminFrm, wxFrame)
     EVT_CLOSE(OstrelAdminFrm::OstrelAdminFrmClose)
@@ -128,26 +122,15 @@ void OstrelAdminFrm::CreateGUIControls()
     mainNotebook->SetFont(swissFont(8, wxFONTWEIGHT_NORMAL, "Microsoft Sans Serif"));
     frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
 
-    // Each page holds one inner panel, centred, on which its controls sit.
-    auto addPageWithPanel = [&](wxWindowID pageId, wxWindowID panelId, long pageStyle, const wxString& label,
-                                const wxSize& panelSize, const wxString& name, wxPanel*& page, wxPanel*& panel) {
-        page = new wxPanel(mainNotebook, pageId, wxPoint(4, 24), wxSize(792, 452), pageStyle, name + "Page");
-        mainNotebook->AddPage(page, label, false);
-        wxGridSizer* pageSizer = new wxGridSizer(1, 1, 0, 0);
-        page->SetSizer(pageSizer);
-        page->SetAutoLayout(true);
-        panel = new wxPanel(page, panelId, wxPoint(5, 5), panelSize, wxNO_BORDER | wxTAB_TRAVERSAL, name + "Panel");
-        pageSizer->Add(panel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    };
-
-    addPageWithPanel(ID_SEARCHPAGE, ID_SEARCHPANEL, wxNO_BORDER | wxTAB_TRAVERSAL, "Search", wxSize(785, 425),
-                     "search", searchPage, searchPanel);
+    const wxRect pageArea(4, 24, 792, 452);
+    addCentredPage(*mainNotebook, "Search", "search", ID_SEARCHPAGE, pageArea, wxNO_BORDER | wxTAB_TRAVERSAL,
+                   ID_SEARCHPANEL, wxRect(5, 5, 785, 425), searchPage, searchPanel);
     createSearchControls();
-    addPageWithPanel(ID_ADDPAGE, ID_ADDPANEL, wxTAB_TRAVERSAL, "Add Staff", wxSize(785, 425), "add", addPage,
-                     addPanel);
+    addCentredPage(*mainNotebook, "Add Staff", "add", ID_ADDPAGE, pageArea, wxTAB_TRAVERSAL, ID_ADDPANEL,
+                   wxRect(5, 5, 785, 425), addPage, addPanel);
     createAddStaffControls();
-    addPageWithPanel(ID_PAYPAGE, ID_PAYPANEL, wxTAB_TRAVERSAL, "Payroll", wxSize(640, 425), "pay", payPage,
-                     payPanel);
+    addCentredPage(*mainNotebook, "Payroll", "pay", ID_PAYPAGE, pageArea, wxTAB_TRAVERSAL, ID_PAYPANEL,
+                   wxRect(5, 5, 640, 425), payPage, payPanel);
     createPayrollControls();
     mainNotebook->ChangeSelection(0);
 
@@ -194,13 +177,11 @@ void OstrelAdminFrm::createSearchControls()
                                           "searchdateIORadioBox");
     searchdateIORadioBox->SetSelection(0);
 
-    searchResultsGrid = new wxGrid(p, ID_SEARCHRESULTSGRID, wxPoint(15, 163), wxSize(576, 184), wxTAB_TRAVERSAL,
-                                   "searchResultsGrid");
-    searchResultsGrid->CreateGrid(1, 8, wxGrid::wxGridSelectCells);
-    searchResultsGrid->SetDefaultColSize(50, true);
-    searchResultsGrid->SetDefaultRowSize(25, true);
-    searchResultsGrid->SetRowLabelSize(50);
-    searchResultsGrid->SetColLabelSize(25);
+    searchResultsGrid = newHistoryGrid(p, ID_SEARCHRESULTSGRID, wxRect(15, 163, 576, 184), wxTAB_TRAVERSAL,
+                                       "searchResultsGrid", {50, 25, 50, 25});
+    // The table's cell sizes once labelled, and its fixed size after a search.
+    resultsCellSizes = {60, 25, 25, 25};
+    resultsListSize = wxSize(576, 185);
 
     searchUpdateButton = new wxButton(p, ID_SEARCHUPDATEBUTTON, "&Update", wxPoint(7, 379), wxSize(75, 25), 0,
                                       wxDefaultValidator, "searchUpdateButton");
@@ -299,6 +280,7 @@ void OstrelAdminFrm::createPayrollControls()
     const wxString payTypes[] = {"All Employees", "Specify Employee"};
     payTypeChoice = new wxChoice(p, ID_PAYTYPECHOICE, wxPoint(150, 20), wxSize(145, 21), 2, payTypes, 0,
                                  wxDefaultValidator, "payTypeChoice");
+    // The trailing space is part of the label's fixed text; keep it.
     payTypeLabel1 = label(ID_PAYTYPELABEL1, "Create Payroll For: ", wxPoint(48, 20), wxSize(93, 17), wxALIGN_LEFT,
                           "payTypeLabel1");
 }
@@ -321,6 +303,7 @@ wxMenuBar* OstrelAdminFrm::createMenuBar()
 
     wxMenu* maintenanceMenu = new wxMenu();
     maintenanceMenu->Append(ID_MNU_CLEARLOGS, "Clear logs", "", wxITEM_NORMAL);
+    // "Timimgs" is the item's fixed text, typo included; keep it as it is.
     maintenanceMenu->Append(ID_MNU_RESETALLTIMINGS, "Reset All Timimgs", "", wxITEM_NORMAL);
     maintenanceMenu->Append(ID_MNU_RESETSTAFFTIMINGS, "Reset Staff Timings", "", wxITEM_NORMAL);
     maintenanceMenu->AppendSeparator();
@@ -374,19 +357,9 @@ void OstrelAdminFrm::passwordGate()
 
 void OstrelAdminFrm::prepareResultsGrid()
 {
-    static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
-                                         "Remarks"};
-    for (int c = 0; c < 8; ++c)
-        searchResultsGrid->SetColLabelValue(c, labels[c]);
-    searchResultsGrid->SetDefaultColSize(60, true);
-    searchResultsGrid->SetDefaultRowSize(25, true);
-    searchResultsGrid->SetRowLabelSize(25);
-    searchResultsGrid->SetColLabelSize(25);
-    fitColumnLabels(*searchResultsGrid);
-    const wxSize best = searchResultsGrid->GetBestSize();
-    searchResultsGrid->SetSize(best);
-    searchResultsGrid->SetMinSize(best);
-    searchResultsGrid->SetMaxSize(best);
+    setCellSizes(*searchResultsGrid, resultsCellSizes);
+    labelHistoryColumns(*searchResultsGrid);
+    fixSize(*searchResultsGrid, searchResultsGrid->GetBestSize());
     searchResultsGrid->FitInside();
 }
 
@@ -404,12 +377,10 @@ void OstrelAdminFrm::menu_exit(wxCommandEvent&)
 
 void OstrelAdminFrm::ostrelaHelp(wxCommandEvent&)
 {
-    // The help file sits beside the store in the working directory.
-    const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel_admin.chm";
-    ChmHelpController help(this);
-    // Where no platform viewer reports a missing file, the console says so itself.
-    if (!help.Initialize(helpFile) || !help.DisplayContents())
-        wxLogError("The help file \"%s\" could not be opened.", helpFile);
+    // A viewer of its own each time: the console keeps no help file open between presses.
+    std::unique_ptr<ChmHelpController> help;
+    wxString helpPath;
+    showHelpContents(this, "ostrel_admin.chm", help, helpPath);
 }
 
 void OstrelAdminFrm::aboutMenu(wxCommandEvent&)
@@ -515,10 +486,7 @@ void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
     }
     fillResultsGrid(db.results, admintext::cellsPerRow(searchCase));
 
-    const wxSize listSize(576, 185);
-    searchResultsGrid->SetSize(listSize);
-    searchResultsGrid->SetMinSize(listSize);
-    searchResultsGrid->SetMaxSize(listSize);
+    fixSize(*searchResultsGrid, resultsListSize);
     searchResultsGrid->AutoSizeColumns(true);
     searchResultsGrid->FitInside();
 }
@@ -555,10 +523,7 @@ void OstrelAdminFrm::searchClearButtonClick(wxCommandEvent&)
     searchDeptField->SetValue("");
     searchdateIORadioBox->SetSelection(2);
 
-    const wxSize best = searchResultsGrid->GetBestSize();
-    searchResultsGrid->SetSize(best);
-    searchResultsGrid->SetMinSize(best);
-    searchResultsGrid->SetMaxSize(best);
+    fixSize(*searchResultsGrid, searchResultsGrid->GetBestSize());
     searchResultsGrid->FitInside();
 }
 
@@ -606,6 +571,7 @@ void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 {
     const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff,
                                     [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddStaff(cells); });
+    // "csv1:" is the import's fixed trace text; keep it as it is.
     if (layout)
         std::cout << "csv1:" << *layout << std::flush;
 }
@@ -615,6 +581,7 @@ void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
     const auto layout = runListFile(
         true, 1, admintext::MassCommand::deleteStaff,
         [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massDeleteStaff(cells, false); });
+    // "csv:" is the mass delete's fixed trace text; keep it as it is.
     if (layout)
         std::cout << "csv:" << *layout << std::flush;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/admintext.h"
+#include "dialogs/framepieces.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>
@@ -262,6 +263,9 @@ private:
     /// the rows refused, by the file or by the store, are said after the walk. The file's layout code, or
     /// nothing when no file was chosen.
     std::optional<int> runListFile(bool traced, int layout, admintext::MassCommand command, const ListCommand& run);
+
+    GridCellSizes resultsCellSizes{};
+    wxSize resultsListSize; // the table's fixed size after a search
 
     wxDECLARE_EVENT_TABLE();
 };

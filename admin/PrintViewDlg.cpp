@@ -56,6 +56,7 @@ void PrintViewDlg::CreateGUIControls()
                                             wxSize(75, 25), 0, wxDefaultValidator, "printViewSaveMultiButton");
     printViewCloseButton = new wxButton(this, ID_PRINTVIEWCLOSEBUTTON, "Close", wxPoint(385, 265), wxSize(75, 25), 0,
                                         wxDefaultValidator, "printViewCloseButton");
+    // The trailing space is part of the button's fixed text; keep it.
     printViewSaveSingleButton = new wxButton(this, ID_PRINTVIEWSAVESINGLEBUTTON, "Single Save ", wxPoint(14, 265),
                                              wxSize(75, 25), 0, wxDefaultValidator, "printViewSaveSingleButton");
     printViewButton = new wxButton(this, ID_PRINTVIEWBUTTON, "Print", wxPoint(193, 265), wxSize(75, 25), 0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/printdata.h"
+#include "dialogs/framepieces.h"
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -21,7 +22,7 @@ class PrintViewDlg : public wxDialog
 public:
     PrintViewDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Print/Export",
                  const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+                 long style = ownDialogStyle);
     virtual ~PrintViewDlg();
 
     /// Fills the table from payRows, eleven cells a row.

@@ -315,6 +315,7 @@ std::string payrollNotComputedMessage(int resultCode)
 
 std::string staffTimeResetMessage(const std::string& id)
 {
+    // "Resetted" is the message's fixed text; keep it as it is.
     return "Staff ID:" + id + " Time Resetted";
 }
 

@@ -73,6 +73,7 @@ void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
     const bool oldValid = db.isAdminPWValid(setPWOldField->GetValue().utf8_string());
     const wxString newPassword = setPWConfirmField->GetValue();
     if (!oldValid || setPWNewField->GetValue() != newPassword) {
+        // "Invaild" is the message's fixed text, typo included; keep it as it is.
         wxMessageBox("Invaild Password or Passwords do not match", "Error", wxOK | wxICON_ERROR, this);
     } else if (newPassword.empty()) {
         // The store refuses it too; the box says why in words rather than by an error code.

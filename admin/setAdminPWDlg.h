@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/framepieces.h"
+
 #include <wx/dialog.h>
 
 class wxButton;
@@ -12,7 +14,7 @@ class setAdminPWDlg : public wxDialog
 public:
     setAdminPWDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Set Admin Password",
                   const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                  long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+                  long style = ownDialogStyle);
     virtual ~setAdminPWDlg();
 
     void setAdminPWDlgClose(wxCloseEvent& event);

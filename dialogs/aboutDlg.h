@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/framepieces.h"
+
 #include <wx/dialog.h>
 #include <wx/string.h>
 
@@ -22,7 +24,7 @@ class aboutDlg : public wxDialog
 public:
     aboutDlg(wxWindow* parent, const AboutProgram& program, wxWindowID id = 1, const wxString& title = "About",
              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+             long style = ownDialogStyle);
     virtual ~aboutDlg();
 
     wxStaticText* aboutNoticeLabel = nullptr;

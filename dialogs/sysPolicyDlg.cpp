@@ -39,15 +39,8 @@ wxBEGIN_EVENT_TABLE(sysPolicyDlg, wxDialog)
     EVT_CLOSE(sysPolicyDlg::sysPolicyDlgClose)
     EVT_BUTTON(ID_SYSPOLCANCELBUTTON, sysPolicyDlg::syspolCancelButtonClick)
     EVT_BUTTON(ID_SYSPOLOKBUTTON, sysPolicyDlg::syspolOKButtonClick)
-    EVT_COMMAND_SCROLL_TOP(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_BOTTOM(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_LINEUP(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_LINEDOWN(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_PAGEUP(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_PAGEDOWN(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_THUMBTRACK(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_THUMBRELEASE(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
-    EVT_COMMAND_SCROLL_CHANGED(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
+    // The picture and description follow the slider however it is moved.
+    EVT_COMMAND_SCROLL(ID_SYSPOLLEVELSLIDER, sysPolicyDlg::syspolLevelSliderScroll)
 wxEND_EVENT_TABLE()
 
 sysPolicyDlg::sysPolicyDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,

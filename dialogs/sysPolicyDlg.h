@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/framepieces.h"
+
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
@@ -33,7 +35,7 @@ class sysPolicyDlg : public wxDialog
 public:
     sysPolicyDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "System Policy Settings",
                  const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+                 long style = ownDialogStyle);
     virtual ~sysPolicyDlg();
 
     /// The description of a level, or empty text for anything outside 1 to 8.

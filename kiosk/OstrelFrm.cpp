@@ -6,8 +6,10 @@
 #include "store/db.h"
 #include "store/store_conf.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/framepieces.h"
 #include "dialogs/gridhtml.h"
 #include "kiosk/kioskabout.h"
+#include "kiosk/kiosktext.h"
 #include "dialogs/printheading.h"
 #include "dialogs/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -17,7 +19,6 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/eventfilter.h>
-#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
@@ -35,7 +36,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -61,29 +61,33 @@ wxFont boxFont()
     return swissFont(11, wxFONTWEIGHT_BOLD, "Arial Black");
 }
 
-const wxColour punchInColour(0, 255, 0);
-const wxColour punchOutColour(0, 0, 255);
-const wxColour failureColour(255, 0, 0);
+wxColour colourOf(const kiosktext::Rgb& rgb)
+{
+    return wxColour(rgb.red, rgb.green, rgb.blue);
+}
 
-// How long after the turn of a second the clock ticks, so a timer that fires a little early still sees it.
-constexpr int clockTickLateMs = 15;
+const wxColour punchInColour = colourOf(kiosktext::signedInColour);
+const wxColour punchOutColour = colourOf(kiosktext::signedOutColour);
 
 // After this long without a key or click the kiosk is ready for the next badge again.
 constexpr int idleReturnDefaultMs = 30000;
 
-/// Shows a red status beyond the normal ones at 26 points, or just small enough to stay on one line.
-void showFittedFailure(wxStaticText& statusLine, const wxString& text)
+/// Shows a status at its size, or, where fitted, just small enough to stay on one line.
+void showStatus(wxStaticText& statusLine, const kiosktext::Status& status)
 {
-    wxFont font = swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black");
-    const wxSize room = statusLine.GetClientSize();
-    int width = 0, height = 0;
-    statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
-    while ((width > room.x || height > room.y) && font.GetPointSize() > 8) {
-        font.SetPointSize(font.GetPointSize() - 1);
+    const wxString text = fromStore(status.text);
+    wxFont font = swissFont(status.points, wxFONTWEIGHT_BOLD, "Arial Black");
+    if (status.fitted) {
+        const wxSize room = statusLine.GetClientSize();
+        int width = 0, height = 0;
         statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        while ((width > room.x || height > room.y) && font.GetPointSize() > 8) {
+            font.SetPointSize(font.GetPointSize() - 1);
+            statusLine.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        }
     }
     statusLine.SetFont(font);
-    statusLine.SetForegroundColour(failureColour);
+    statusLine.SetForegroundColour(colourOf(status.colour));
     statusLine.SetLabel(text);
 }
 
@@ -192,17 +196,12 @@ void OstrelFrm::CreateGUIControls()
     mainNotebook->SetFont(sansFont());
     frameSizer->Add(mainNotebook, 0, wxEXPAND | wxALL, 5);
 
-    // Punch page.
-    punchPage = new wxPanel(mainNotebook, ID_PUNCHPAGE, wxPoint(4, 24), wxSize(592, 427),
-                            wxTAB_TRAVERSAL | wxNO_BORDER, "punchPage");
-    mainNotebook->AddPage(punchPage, "Ostrel", false);
-    wxGridSizer* punchSizer = new wxGridSizer(1, 1, 0, 0);
-    punchPage->SetSizer(punchSizer);
-    punchPage->SetAutoLayout(true);
+    const wxRect pageArea(4, 24, 592, 427);
+    const long pageStyle = wxTAB_TRAVERSAL | wxNO_BORDER;
 
-    punchPanel = new wxPanel(punchPage, ID_PUNCHPANEL, wxPoint(5, 5), wxSize(458, 421),
-                             wxTAB_TRAVERSAL | wxNO_BORDER, "punchPanel");
-    punchSizer->Add(punchPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Punch page.
+    addCentredPage(*mainNotebook, "Ostrel", "punch", ID_PUNCHPAGE, pageArea, pageStyle, ID_PUNCHPANEL,
+                   wxRect(5, 5, 458, 421), punchPage, punchPanel);
 
     punchBox = new wxStaticBox(punchPanel, ID_PUNCHBOX, "", wxPoint(7, 3), wxSize(441, 409));
     punchBox->SetFont(sansFont());
@@ -285,18 +284,10 @@ void OstrelFrm::CreateGUIControls()
     clockLabel->SetForegroundColour(wxColour(0, 128, 0));
 
     // Logs page.
-    logsPage = new wxPanel(mainNotebook, ID_LOGSPAGE, wxPoint(4, 24), wxSize(592, 427), wxTAB_TRAVERSAL | wxNO_BORDER,
-                           "logsPage");
+    addCentredPage(*mainNotebook, "Logs", "logs", ID_LOGSPAGE, pageArea, pageStyle, ID_LOGSPANEL,
+                   wxRect(5, 5, 600, 421), logsPage, logsPanel);
     logsPage->SetFont(sansFont());
-    mainNotebook->AddPage(logsPage, "Logs", false);
-    wxGridSizer* logsSizer = new wxGridSizer(1, 1, 0, 0);
-    logsPage->SetSizer(logsSizer);
-    logsPage->SetAutoLayout(true);
-
-    logsPanel = new wxPanel(logsPage, ID_LOGSPANEL, wxPoint(5, 5), wxSize(600, 421), wxTAB_TRAVERSAL | wxNO_BORDER,
-                            "logsPanel");
     logsPanel->SetFont(sansFont());
-    logsSizer->Add(logsPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     logsFrameBox = new wxStaticBox(logsPanel, ID_LOGSFRAMEBOX, "", wxPoint(5, 5), wxSize(570, 400));
     logsSearchBox = new wxStaticBox(logsPanel, ID_LOGSSEARCHBOX, "Search", wxPoint(14, 19), wxSize(553, 121));
@@ -310,12 +301,10 @@ void OstrelFrm::CreateGUIControls()
                                       wxSize(145, 21), wxDP_DROPDOWN, wxDefaultValidator, "logsToDate");
     logsResultsBox = new wxStaticBox(logsPanel, ID_LOGSRESULTSBOX, "Results", wxPoint(15, 147), wxSize(553, 209));
 
-    logsGrid = new wxGrid(logsPanel, ID_LOGSGRID, wxPoint(23, 163), wxSize(537, 185), wxWANTS_CHARS, "logsGrid");
-    logsGrid->CreateGrid(1, 8, wxGrid::wxGridSelectCells);
-    logsGrid->SetDefaultColSize(50, true);
-    logsGrid->SetDefaultRowSize(25, true);
-    logsGrid->SetRowLabelSize(50);
-    logsGrid->SetColLabelSize(25);
+    // A completed View shows the list at the size it is made with.
+    logsListSize = wxSize(537, 185);
+    logsGrid = newHistoryGrid(logsPanel, ID_LOGSGRID, wxRect(wxPoint(23, 163), logsListSize), wxWANTS_CHARS,
+                              "logsGrid", {50, 25, 50, 25});
 
     logsPrintButton = new wxButton(logsPanel, ID_LOGSPRINTBUTTON, "&Print", wxPoint(15, 363), wxSize(75, 25), 0,
                                    wxDefaultValidator, "logsPrintButton");
@@ -343,19 +332,12 @@ void OstrelFrm::CreateGUIControls()
         control->SetFont(sansFont());
 
     // System page.
-    sysPage = new wxPanel(mainNotebook, ID_SYSPAGE, wxPoint(4, 24), wxSize(592, 427), wxTAB_TRAVERSAL | wxNO_BORDER,
-                          "sysPage");
+    addCentredPage(*mainNotebook, "System", "sys", ID_SYSPAGE, pageArea, pageStyle, ID_SYSPANEL,
+                   wxRect(5, 5, 600, 421), sysPage, sysPanel);
     sysPage->SetFont(sansFont());
-    mainNotebook->AddPage(sysPage, "System", false);
-    wxGridSizer* sysSizer = new wxGridSizer(1, 1, 0, 0);
-    sysPage->SetSizer(sysSizer);
-    sysPage->SetAutoLayout(true);
-
-    sysPanel = new wxPanel(sysPage, ID_SYSPANEL, wxPoint(5, 5), wxSize(600, 421), wxTAB_TRAVERSAL | wxNO_BORDER,
-                           "sysPanel");
     sysPanel->SetFont(sansFont());
-    sysSizer->Add(sysPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
+    // "Comands" is the box's fixed text, typo included; keep it as it is.
     sysCommandsBox = new wxStaticBox(sysPanel, ID_SYSCOMMANDSBOX, "Program Comands", wxPoint(7, 43),
                                      wxSize(569, 281));
     sysShutdownButton = new wxButton(sysPanel, ID_SYSSHUTDOWNBUTTON, "&Shut Down", wxPoint(240, 75), wxSize(75, 25),
@@ -403,16 +385,9 @@ void OstrelFrm::initLogsPage()
 {
     SQLiteDB db(store::programStore());
 
-    static const char* const labels[] = {"ID", "Name", "Dept", "Date In", "Time In", "Date Out", "Time Out",
-                                         "Remarks"};
-    for (int c = 0; c < 8; ++c)
-        logsGrid->SetColLabelValue(c, labels[c]);
-    fitColumnLabels(*logsGrid);
+    labelHistoryColumns(*logsGrid);
     logsGrid->EnableEditing(false);
-    const wxSize best = logsGrid->GetBestSize();
-    logsGrid->SetSize(best);
-    logsGrid->SetMinSize(best);
-    logsGrid->SetMaxSize(best);
+    fixSize(*logsGrid, logsGrid->GetBestSize());
     logsGrid->ForceRefresh();
 
     logsFromDate->SetValue(wxDateTime::Today());
@@ -493,8 +468,7 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
     if (clockLabel->GetLabel() != shown)
         clockLabel->SetLabel(shown);
     // The next tick comes just after the second turns, instead of ten polls a second.
-    const int intoSecond = static_cast<int>(now.GetValue().GetValue() % 1000);
-    clockTimer->StartOnce(1000 - intoSecond + clockTickLateMs);
+    clockTimer->StartOnce(kiosktext::nextClockTickMs(static_cast<int>(now.GetValue().GetValue() % 1000)));
 }
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)
@@ -505,49 +479,23 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
     if (!id.empty())
         db.lookUpAndPunch(id);
 
-    if (db.results.size() < 3) {
+    const kiosktext::Punch shown = kiosktext::punchOutcome(db.results, db.resultCode, db.punchStatus);
+    if (shown.found) {
+        nameField->SetValue(fromStore(shown.name));
+        deptField->SetValue(fromStore(shown.dept));
+        dateInField->SetValue(fromStore(db.dateIn));
+        timeInField->SetValue(fromStore(db.timeIn));
+        dateOutField->SetValue(fromStore(db.dateOut));
+        timeOutField->SetValue(fromStore(db.timeOut));
+    } else {
         dateOutField->Clear();
         dateInField->Clear();
         timeOutField->Clear();
         timeInField->Clear();
         deptField->Clear();
         nameField->Clear();
-        // An unreadable store must not tell a real employee that the ID is unknown.
-        if (db.resultCode != 0) {
-            showFittedFailure(*statusText, "Database Unavailable");
-        } else {
-            statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
-            statusText->SetForegroundColour(failureColour);
-            statusText->SetLabel("Staff Does Not Exist");
-        }
-        idField->Clear();
-        return;
     }
-
-    nameField->SetValue(fromStore(db.results[1]));
-    deptField->SetValue(fromStore(db.results[2]));
-
-    dateInField->SetValue(fromStore(db.dateIn));
-    timeInField->SetValue(fromStore(db.timeIn));
-    dateOutField->SetValue(fromStore(db.dateOut));
-    timeOutField->SetValue(fromStore(db.timeOut));
-
-    switch (db.punchStatus) {
-    case 1:
-        statusText->SetFont(swissFont(32, wxFONTWEIGHT_BOLD, "Arial Black"));
-        statusText->SetForegroundColour(punchInColour);
-        statusText->SetLabel("SIGNED IN");
-        break;
-    case 2:
-        statusText->SetFont(swissFont(32, wxFONTWEIGHT_BOLD, "Arial Black"));
-        statusText->SetForegroundColour(punchOutColour);
-        statusText->SetLabel("SIGNED OUT");
-        break;
-    default:
-        // A fresh store object starts at 0, so 0 here means nothing was written.
-        showFittedFailure(*statusText, "Punch Not Recorded");
-        break;
-    }
+    showStatus(*statusText, shown.status);
     idField->Clear();
 }
 
@@ -566,7 +514,7 @@ void OstrelFrm::clearButtonClick(wxCommandEvent&)
 
 void OstrelFrm::logsSearchByChoiceSelected(wxCommandEvent&)
 {
-    logsIDField->Enable(logsSearchByChoice->GetStringSelection() == "ID");
+    logsIDField->Enable(kiosktext::searchesByID(toStore(logsSearchByChoice->GetStringSelection())));
 }
 
 void OstrelFrm::resetLogsGrid()
@@ -580,75 +528,56 @@ void OstrelFrm::resetLogsGrid()
 
 void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(store::programStore());
     logsGrid->ClearGrid();
 
     const std::string fromDate = toStore(logsFromDate->GetValue().Format("%Y-%m-%d"));
     const std::string toDate = toStore(logsToDate->GetValue().Format("%Y-%m-%d"));
-
-    const wxString id = logsIDField->GetValue();
-    const wxString searchBy = logsSearchByChoice->GetStringSelection();
-    const bool byID = searchBy == "ID";
-    if (byID && id.empty()) {
-        wxLogMessage("Please enter your ID No.");
+    const std::string id = toStore(logsIDField->GetValue());
+    const std::string searchBy = toStore(logsSearchByChoice->GetStringSelection());
+    const std::string missingID = kiosktext::missingIDMessage(kiosktext::LogsCommand::view, searchBy, id);
+    if (!missingID.empty()) {
+        wxLogMessage("%s", fromStore(missingID));
         return;
     }
 
     resetLogsGrid();
     const int dateField = logsDateRadioBox->GetSelection();
+    const bool byID = kiosktext::searchesByID(searchBy);
 
-    size_t cellsPerRow;
-    if (byID) {
-        db.getLogsTimeDate(toStore(id), fromDate, toDate, dateField);
-        cellsPerRow = 6;
-    } else {
-        db.getLogsTimeDate(toStore(id), fromDate, toDate, dateField, toStore(searchBy));
-        cellsPerRow = 7;
-    }
+    SQLiteDB db(store::programStore());
+    if (byID)
+        db.getLogsTimeDate(id, fromDate, toDate, dateField);
+    else
+        db.getLogsTimeDate(id, fromDate, toDate, dateField, searchBy);
+    const std::vector<std::string> history = std::move(db.results);
+    db.results.clear();
+    if (byID)
+        db.getStaffInfo(id);
+    const auto rows = kiosktext::logsRows(byID, history, db.results);
 
     logsListed = logsSearchText();
-    const int rows = static_cast<int>(db.results.size() / cellsPerRow);
-    if (rows == 0) {
+    if (rows.empty()) {
         wxLogMessage("No Logs Found.");
     } else {
-        logsRowCount = rows;
-        logsGrid->AppendRows(rows - 1);
+        logsRowCount = static_cast<int>(rows.size());
+        logsGrid->AppendRows(logsRowCount - 1);
     }
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            logsGrid->SetCellValue(static_cast<int>(r), static_cast<int>(c), fromStore(rows[r][c]));
 
-    for (int r = 0; r < rows; ++r) {
-        const std::string* cells = &db.results[r * cellsPerRow];
-        if (byID) {
-            logsGrid->SetCellValue(r, 0, fromStore(cells[0]));
-            for (int c = 3; c <= 7; ++c)
-                logsGrid->SetCellValue(r, c, fromStore(cells[c - 2]));
-        } else {
-            for (int c = 1; c <= 7; ++c)
-                logsGrid->SetCellValue(r, c, fromStore(cells[c - 1]));
-        }
-    }
-
-    if (byID) {
-        db.getStaffInfo(toStore(id));
-        if (db.results.size() >= 3) {
-            for (int r = 0; r < logsRowCount; ++r) {
-                logsGrid->SetCellValue(r, 1, fromStore(db.results[1]));
-                logsGrid->SetCellValue(r, 2, fromStore(db.results[2]));
-            }
-        }
-    }
-
-    const wxSize listSize(537, 185);
-    logsGrid->SetSize(listSize);
-    logsGrid->SetMinSize(listSize);
-    logsGrid->SetMaxSize(listSize);
+    fixSize(*logsGrid, logsListSize);
     logsGrid->AutoSizeColumns(true);
     logsGrid->ForceRefresh();
 }
 
 void OstrelFrm::logsPrintButtonClick(wxCommandEvent&)
 {
-    if (logsIDField->GetValue().empty() && logsSearchByChoice->GetStringSelection() == "ID") {
-        wxLogMessage("Please enter your ID No. or select a department.");
+    const std::string missingID = kiosktext::missingIDMessage(
+        kiosktext::LogsCommand::print, toStore(logsSearchByChoice->GetStringSelection()),
+        toStore(logsIDField->GetValue()));
+    if (!missingID.empty()) {
+        wxLogMessage("%s", fromStore(missingID));
         return;
     }
 
@@ -682,10 +611,7 @@ void OstrelFrm::clearLogsPage()
     logsListed.clear();
 
     logsGrid->AutoSizeColumns(true);
-    const wxSize best = logsGrid->GetBestSize();
-    logsGrid->SetSize(best);
-    logsGrid->SetMinSize(best);
-    logsGrid->SetMaxSize(best);
+    fixSize(*logsGrid, logsGrid->GetBestSize());
     logsGrid->AutoSizeColumns(true);
     logsGrid->ForceRefresh();
 }
@@ -723,8 +649,7 @@ void OstrelFrm::sysShutdownButtonClick(wxCommandEvent&)
 void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
 {
     if (askAdminPassword("Enter admin password", "Enter admin password")) {
-        sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize,
-                            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+        sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
         policy.ShowModal();
     }
     focusIdField();
@@ -732,20 +657,9 @@ void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
 
 void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
 {
-    // The help file sits beside the store in the working directory.
-    const wxString helpFile = wxGetCwd() + wxFileName::GetPathSeparator() + "ostrel.chm";
     // One viewer for the window: the file is opened once and shown again on later presses.
-    if (!help || helpFile != helpPath) {
-        help = std::make_unique<ChmHelpController>(this);
-        helpPath = helpFile;
-        if (!help->Initialize(helpFile))
-            help.reset();
-    }
-    // Where no platform viewer reports a missing file, the kiosk says so itself.
-    if (!help || !help->DisplayContents()) {
-        wxLogError("The help file \"%s\" could not be opened.", helpFile);
+    if (!showHelpContents(this, "ostrel.chm", help, helpPath))
         return;
-    }
     wxHtmlHelpFrame* viewer = help->viewer() != nullptr ? help->viewer()->GetFrame() : nullptr;
     if (viewer != nullptr && viewer != helpFrame) {
         helpFrame = viewer;
@@ -761,8 +675,7 @@ void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)
 
 void OstrelFrm::sysAboutButtonClick(wxCommandEvent&)
 {
-    aboutDlg about(nullptr, kioskAbout(), 1, "About", wxDefaultPosition, wxDefaultSize,
-                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
+    aboutDlg about(nullptr, kioskAbout(), 1, "About", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
     about.ShowModal();
     focusIdField();
 }

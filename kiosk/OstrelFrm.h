@@ -203,6 +203,7 @@ private:
 
     int idleReturnMs;
     std::unique_ptr<ActivityWatch> activityWatch;
+    wxSize logsListSize; // the list's fixed size after a View, set where the controls are made
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -14,18 +14,8 @@ desktop_shell::HookHandle keyboardHook = nullptr;
 
 namespace {
 
-enum : unsigned long
-{
-    tabKey = 0x09,
-    ctrlKey = 0x11,
-    escKey = 0x1B,
-    deleteKey = 0x2E,
-    leftWinKey = 0x5B,
-    rightWinKey = 0x5C,
-    f4Key = 0x73,
-};
+using namespace lockdownkeys;
 
-constexpr unsigned long altFlag = 0x20;
 constexpr int keyEventCode = 0;
 constexpr LRESULT blocked = 1;
 

@@ -11,6 +11,22 @@ namespace store {
 class ChangeWatch;
 }
 
+/// The virtual-key codes the keyboard hook decides on, and the key event's flag for a held Alt.
+namespace lockdownkeys {
+enum : unsigned long
+{
+    tabKey = 0x09,
+    ctrlKey = 0x11,
+    escKey = 0x1B,
+    deleteKey = 0x2E,
+    leftWinKey = 0x5B,
+    rightWinKey = 0x5C,
+    f4Key = 0x73,
+};
+
+constexpr unsigned long altFlag = 0x20;
+}
+
 /// The installed low-level keyboard hook, or nullptr. Only the window thread changes it.
 extern desktop_shell::HookHandle keyboardHook;
 

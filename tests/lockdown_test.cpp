@@ -20,19 +20,14 @@ using shell::stub::WindowState;
 
 namespace {
 
+using namespace lockdownkeys;
+
+// Keys and a flag the hook does not decide on, to show it lets them through.
 enum : int
 {
-    tabKey = 0x09,
     shiftKey = 0x10,
-    ctrlKey = 0x11,
-    escKey = 0x1B,
-    deleteKey = 0x2E,
     aKey = 0x41,
-    leftWinKey = 0x5B,
-    rightWinKey = 0x5C,
-    f4Key = 0x73,
 };
-constexpr unsigned long altFlag = 0x20;
 constexpr unsigned long extendedFlag = 0x01;
 
 // The hook sees presses and releases, plain and with Alt held (system keys).
