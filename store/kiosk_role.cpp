@@ -24,8 +24,7 @@ std::string kioskRoleSql(const std::string& role, const std::string& policyName)
 {
     const std::string r = quotedName(role);
     const std::string policy = quotedName(policyName);
-    // Taking back a table's rights takes back its columns' too, so a second grant leaves nothing of the first.
-    // The DROP ... IF EXISTS of a first grant would otherwise each print a notice.
+    // A table's rights taken back take its columns' too, so a second grant leaves nothing of the first.
     return "SET LOCAL client_min_messages = warning;\n"
            "REVOKE ALL ON staff, time_io, logs_time_io, holi, config, temp FROM " + r + ";\n"
            "GRANT SELECT ON staff, time_io, logs_time_io, holi, config TO " + r + ";\n"
@@ -33,9 +32,7 @@ std::string kioskRoleSql(const std::string& role, const std::string& policyName)
            "GRANT UPDATE (date_in, time_in, date_out, time_out) ON time_io TO " + r + ";\n"
            "GRANT INSERT ON logs_time_io TO " + r + ";\n"
            "GRANT UPDATE (value) ON config TO " + r + ";\n"
-           // Rights come by column, not by row: the password's row is kept from the role by a row policy.
-           // Every other role keeps every row; the kiosk's limit is one more condition on its own changes,
-           // and a change of the password row is refused with an error, not skipped in silence.
+           // Rights come by column, not by row: a row policy refuses (with an error) the role's change of any other setting.
            "ALTER TABLE config ENABLE ROW LEVEL SECURITY;\n"
            "DROP POLICY IF EXISTS every_role ON config;\n"
            "CREATE POLICY every_role ON config USING (true) WITH CHECK (true);\n"
