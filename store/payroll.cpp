@@ -119,14 +119,24 @@ private:
         return query.code();
     }
 
-    /// A failed holiday query counts as no holidays at all.
+    /// A failed holiday query counts as no holidays at all. It runs in a savepoint of its own: on a server a
+    /// failure would otherwise end the whole read.
     void readHolidays(store::Connection& connection)
     {
-        store::Statement query(connection, "select date1 from holi");
+        if (connection.run("SAVEPOINT holidays") != SQLITE_OK)
+            return;
         std::vector<std::string> monthDays;
-        while (query.step())
-            monthDays.emplace_back(query.text(0));
-        if (query.code() != SQLITE_OK)
+        int rc;
+        {
+            store::Statement query(connection, "select date1 from holi");
+            while (query.step())
+                monthDays.emplace_back(query.text(0));
+            rc = query.code();
+        }
+        if (rc != SQLITE_OK)
+            connection.run("ROLLBACK TO holidays");
+        connection.run("RELEASE holidays");
+        if (rc != SQLITE_OK)
             return;
         const auto days = payroll::placeHolidays(monthDays, fromDate_, toDate_);
         if (!days.empty())

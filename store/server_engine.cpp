@@ -121,20 +121,20 @@ struct Link
 /// The connection options the store adds unless the URI sets them itself, and how long connecting may take.
 struct Connect
 {
+    int timeoutSeconds = busyTimeoutMs / 1000;
+    std::string timeout = std::to_string(busyTimeoutMs / 1000);
+    std::string unacknowledged = std::to_string(busyTimeoutMs);
     std::vector<const char*> keys;
     std::vector<const char*> values;
-    int timeoutSeconds = busyTimeoutMs / 1000;
 };
-
-const char* const timeoutText = "5";
-static_assert(busyTimeoutMs == 5000, "timeoutText is the busy timeout in seconds");
 
 Connect connectOptions(const std::string& uri)
 {
     Connect c;
-    // Keys before the URI are overridden by the URI's own; a server that is away must fail within the timeout.
+    // Keys before the URI are overridden by the URI's own. A server that is away fails within the busy
+    // timeout, and so does one that stops taking what is sent to it.
     c.keys = {"connect_timeout", "tcp_user_timeout", "fallback_application_name", "dbname", nullptr};
-    c.values = {timeoutText, "5000", "ostrel", uri.c_str(), nullptr};
+    c.values = {c.timeout.c_str(), c.unacknowledged.c_str(), "ostrel", uri.c_str(), nullptr};
     char* error = nullptr;
     if (PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error)) {
         for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
@@ -147,27 +147,31 @@ Connect connectOptions(const std::string& uri)
     return c;
 }
 
+/// True when the connection's socket can be read (or written) within that many milliseconds.
+bool ready(PGconn* conn, bool reading, int milliseconds)
+{
+#if defined(_WIN32)
+    WSAPOLLFD p{};
+    p.fd = PQsocket(conn);
+    p.events = reading ? POLLRDNORM : POLLWRNORM;
+    return WSAPoll(&p, 1, milliseconds) > 0;
+#else
+    pollfd p{};
+    p.fd = PQsocket(conn);
+    p.events = reading ? POLLIN : POLLOUT;
+    int rc;
+    do
+        rc = ::poll(&p, 1, milliseconds);
+    while (rc < 0 && errno == EINTR);
+    return rc > 0;
+#endif
+}
+
 /// Waits for the socket as libpq asks, until the deadline; false when it passed.
 bool waitFor(PGconn* conn, PostgresPollingStatusType want, std::chrono::steady_clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-        return false;
-#if defined(_WIN32)
-    WSAPOLLFD p{};
-    p.fd = PQsocket(conn);
-    p.events = want == PGRES_POLLING_READING ? POLLRDNORM : POLLWRNORM;
-    return WSAPoll(&p, 1, static_cast<int>(left.count())) > 0;
-#else
-    pollfd p{};
-    p.fd = PQsocket(conn);
-    p.events = want == PGRES_POLLING_READING ? POLLIN : POLLOUT;
-    int rc;
-    do
-        rc = ::poll(&p, 1, static_cast<int>(left.count()));
-    while (rc < 0 && errno == EINTR);
-    return rc > 0;
-#endif
+    return left.count() > 0 && ready(conn, want == PGRES_POLLING_READING, static_cast<int>(left.count()));
 }
 
 /// A new connection; its error (without a password) when it could not be made within the timeout.
@@ -210,19 +214,8 @@ bool stillOpen(PGconn* conn)
     for (int look = 0; look < 3; ++look) {
         if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK)
             return false;
-#if defined(_WIN32)
-        WSAPOLLFD p{};
-        p.fd = PQsocket(conn);
-        p.events = POLLRDNORM;
-        if (WSAPoll(&p, 1, 0) <= 0)
+        if (!ready(conn, true, 0))
             break;
-#else
-        pollfd p{};
-        p.fd = PQsocket(conn);
-        p.events = POLLIN;
-        if (::poll(&p, 1, 0) <= 0)
-            break;
-#endif
     }
     return PQtransactionStatus(conn) == PQTRANS_IDLE;
 }

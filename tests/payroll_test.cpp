@@ -453,6 +453,11 @@ TEST_P(PayrollTest, HolidayPayOnlyWhenAskedFor)
     const auto rows = pay(run);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(figures(rows[0]), Row({"1.50", "36.00", "28.00", "0.00", "420.00", "360.00", "0.00", "780.00"}));
+
+    // Asked for, from a store whose holidays cannot be read: none are found, and the rest is paid as ever.
+    sql("drop table holi");
+    run.holidays = true;
+    EXPECT_EQ(pay(run), rows);
 }
 
 // ---------------------------------------------------------------------------------------------
