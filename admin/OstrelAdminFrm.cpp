@@ -474,11 +474,13 @@ void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
         db.getStaffInfo(id);
         break;
     case admintext::SearchCase::deptStaff:
-        db.exe(admintext::searchStatement(searchCase), {dept});
+        db.getDeptStaff(dept);
         break;
     case admintext::SearchCase::deptDateIn:
+        db.getDeptOpenRecords(dept, fromDate, toDate, 0);
+        break;
     case admintext::SearchCase::deptDateOut:
-        db.exe(admintext::searchStatement(searchCase), {dept, fromDate, toDate});
+        db.getDeptOpenRecords(dept, fromDate, toDate, 1);
         break;
     case admintext::SearchCase::none:
         db.results.clear();
@@ -569,7 +571,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
 
 void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 {
-    const auto layout = runListFile(true, 0, admintext::MassCommand::importStaff,
+    const auto layout = runListFile(true, CSV::staffLayout, admintext::MassCommand::importStaff,
                                     [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddStaff(cells); });
     // "csv1:" is the import's fixed trace text; keep it as it is.
     if (layout)
@@ -579,7 +581,7 @@ void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
 void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 {
     const auto layout = runListFile(
-        true, 1, admintext::MassCommand::deleteStaff,
+        true, CSV::idLayout, admintext::MassCommand::deleteStaff,
         [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massDeleteStaff(cells, false); });
     // "csv:" is the mass delete's fixed trace text; keep it as it is.
     if (layout)
@@ -588,7 +590,7 @@ void OstrelAdminFrm::WxopenClick1(wxCommandEvent&)
 
 void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
 {
-    runListFile(false, 2, admintext::MassCommand::importHolidays,
+    runListFile(false, CSV::holidayLayout, admintext::MassCommand::importHolidays,
                 [](SQLiteDB& db, const std::vector<std::string>& cells) { db.massAddHoliDates(cells); });
 }
 
@@ -604,7 +606,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     std::vector<std::string> problems;
     for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
         // An empty file in place of a table the store would not give would look like an empty table.
-        if (db.exportCsv(file.statement, file.path, file.columns))
+        if (db.exportTable(file.table, file.path))
             continue;
         if (db.resultCode != 0)
             problems.push_back(admintext::exportNotRead(file, db.resultCode));

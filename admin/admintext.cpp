@@ -26,23 +26,6 @@ SearchCase chooseSearch(const std::string& id, const std::string& dept, const st
     return SearchCase::none;
 }
 
-std::string searchStatement(SearchCase searchCase)
-{
-    const std::string records = "select staff.id, staff.name, staff.dept, time_io.date_in, time_io.time_in, "
-                                "time_io.date_out, time_io.time_out, time_io.remarks from staff, time_io "
-                                "where staff.id = time_io.id and staff.dept = ? and time_io.";
-    switch (searchCase) {
-    case SearchCase::deptStaff:
-        return "select * from staff where dept = ?";
-    case SearchCase::deptDateIn:
-        return records + "date_in between ? and ?";
-    case SearchCase::deptDateOut:
-        return records + "date_out between ? and ?";
-    default:
-        return "";
-    }
-}
-
 std::size_t cellsPerRow(SearchCase searchCase)
 {
     return searchCase == SearchCase::deptDateIn || searchCase == SearchCase::deptDateOut ? 8 : 3;
@@ -51,9 +34,9 @@ std::size_t cellsPerRow(SearchCase searchCase)
 std::vector<ExportFile> exportFiles(const std::string& prefix)
 {
     return {
-        {prefix + "_staff.csv", "select * from staff", 3, "staff list"},
-        {prefix + "_timeIO.csv", "select * from time_io", 6, "open records"},
-        {prefix + "_logs_timeIO.csv", "select * from logs_time_io", 6, "punch history"},
+        {prefix + "_staff.csv", SQLiteDB::Table::staff, "staff list"},
+        {prefix + "_timeIO.csv", SQLiteDB::Table::timeIO, "open records"},
+        {prefix + "_logs_timeIO.csv", SQLiteDB::Table::logsTimeIO, "punch history"},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CSV.h"
+#include "store/db.h"
 
 #include <cstddef>
 #include <string>
@@ -16,10 +17,6 @@ enum class SearchCase { byId, deptStaff, deptDateIn, deptDateOut, none };
 /// Picks the search from the ID field, the department field and the radio box's selected text.
 SearchCase chooseSearch(const std::string& id, const std::string& dept, const std::string& dateChoice);
 
-/// The department statement of a search case (bound values: department, then from and to date for
-/// the record searches); empty for the ID search and for none.
-std::string searchStatement(SearchCase searchCase);
-
 /// Cells per result row of a search case: 3 for staff rows, 8 for staff with their open record.
 std::size_t cellsPerRow(SearchCase searchCase);
 
@@ -27,8 +24,7 @@ std::size_t cellsPerRow(SearchCase searchCase);
 struct ExportFile
 {
     std::string path;
-    std::string statement;
-    int columns;
+    SQLiteDB::Table table;
     std::string what; // the table in plain words
 };
 

@@ -45,7 +45,7 @@ void kioskPunches(const std::string& file, Ids begin, Ids end, Times& times)
         SQLiteDB db(file);
         db.lookUpAndPunch(*id);
         times.push_back(millisecondsSince(start));
-        if (db.results.size() < 3 || db.punchStatus == 0)
+        if (db.results.size() < 3 || db.punchStatus == punchNotRecorded)
             std::abort();
     }
 }
@@ -60,7 +60,7 @@ void twoCallPunches(const std::string& file, Ids begin, Ids end, Times& times)
             std::abort();
         db.updateTimeDate(*id);
         times.push_back(millisecondsSince(start));
-        if (db.punchStatus == 0)
+        if (db.punchStatus == punchNotRecorded)
             std::abort();
     }
 }

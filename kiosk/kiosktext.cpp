@@ -1,5 +1,7 @@
 #include "kiosk/kiosktext.h"
 
+#include "store/db.h"
+
 namespace kiosktext {
 
 namespace {
@@ -25,10 +27,10 @@ Punch punchOutcome(const std::vector<std::string>& staffRow, int resultCode, int
     }
     Punch shown{true, staffRow[1], staffRow[2], {}};
     switch (punchStatus) {
-    case 1:
+    case punchSignedIn:
         shown.status = {"SIGNED IN", signedInColour, signedPoints, false};
         break;
-    case 2:
+    case punchSignedOut:
         shown.status = {"SIGNED OUT", signedOutColour, signedPoints, false};
         break;
     default:

@@ -123,13 +123,13 @@ void CSV::stringTokenizer(std::string line, std::string delimiter, char quote)
 
     switch (delimCount) {
     case 0:
-        fileType = 1;
+        fileType = idLayout;
         break;
     case 1:
-        fileType = 2;
+        fileType = holidayLayout;
         break;
     case 2:
-        fileType = 0;
+        fileType = staffLayout;
         break;
     default:
         break;
@@ -171,7 +171,7 @@ bool CSV::write(std::ostream& out, const std::vector<std::string>& cells, int co
 
 bool CSV::isKnownLayout(int columns)
 {
-    return columns == 3 || columns == 6 || columns == 11;
+    return columns == staffColumns || columns == recordColumns || columns == payrollColumns;
 }
 
 void CSV::appendRecord(std::string& text, const std::string_view* values, std::size_t count)

@@ -11,10 +11,21 @@
 class CSV
 {
 public:
+    /// fileType values: the layout of the last record read, by the number of values it holds.
+    static constexpr int noLayout = -1;     // no record read
+    static constexpr int staffLayout = 0;   // three values: ID, name and department
+    static constexpr int idLayout = 1;      // one value: an ID
+    static constexpr int holidayLayout = 2; // two values: name and MM-DD date
+
+    /// The record widths write knows: a staff row, an open record or history row, a payroll row.
+    static constexpr int staffColumns = 3;
+    static constexpr int recordColumns = 6;
+    static constexpr int payrollColumns = 11;
+
     /// Delimiters outside quotes on the record split last; 0 before any.
     int delimCount = 0;
     /// Layout of the last record read: 1 for one value, 2 for two, 0 for three; -1 before any record.
-    int fileType = -1;
+    int fileType = noLayout;
     /// Every value read, record after record.
     std::vector<std::string> cells;
 

@@ -85,7 +85,7 @@ Connection::Connection(const std::string& storeName, Open mode) : onServer_(isSe
         return;
     }
     counted_ = true;
-    session_ = engine::openFile(storeName, mode == Open::create);
+    session_ = engine::openFile(storeName, mode);
     openCode_ = session_->openCode();
 }
 
@@ -204,13 +204,13 @@ bool Connection::locksWholeStore() const
     return !isOpen() || session_->locksWholeStore();
 }
 
-Statement::Statement(Connection& connection, const std::string& sql)
+Statement::Statement(Connection& connection, const std::string& sql, Rows rows)
 {
     if (!connection.isOpen()) {
         openCode_ = connection.openCode();
         return;
     }
-    cursor_ = connection.session_->prepare(sql);
+    cursor_ = connection.session_->prepare(sql, rows == Rows::many);
 }
 
 Statement::~Statement() = default;

@@ -34,8 +34,8 @@ bool isServerName(const std::string& storeName);
 /// One connection to an existing store, open for the life of the object and used on the thread that made
 /// it: a store file, or a PostgreSQL server when the name is a connection URI (see isServerName).
 /// It never creates a file: a store that is not there cannot be opened. Nor does it open a store file
-/// (or its WAL or shared-memory file) that this user cannot write: the engine would make read-only
-/// companion files that keep the store unwritable for every program after it is put right.
+/// (or its WAL or shared-memory file) that this user cannot write, unless only to read it: the engine would
+/// make read-only companion files that keep the store unwritable for every program after it is put right.
 /// A server connection is costly to open, so each thread keeps its own between objects, checked before
 /// each use and opened again after the server was restarted or the connection broke; failures on a server
 /// come as the same result codes as on a file (a server that cannot be reached: SQLITE_CANTOPEN).
@@ -45,7 +45,8 @@ public:
     enum class Open
     {
         existing, // every program's way: a store that is not there is an error
-        create    // only for making a new store file's tables
+        create,   // only for making a new store file's tables
+        readOnly  // only reads: also a store file this user may not write, which the engine then only reads
     };
 
     explicit Connection(const std::string& storeName, Open mode = Open::existing);
@@ -123,7 +124,14 @@ public:
 class Statement
 {
 public:
-    Statement(Connection& connection, const std::string& sql);
+    enum class Rows
+    {
+        few, // read at once
+        many // a query inside a transaction that may give more rows than fit in memory at once: on a
+             // server they come in pieces, each fetched when the last is used up
+    };
+
+    Statement(Connection& connection, const std::string& sql, Rows rows = Rows::few);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

@@ -86,7 +86,7 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
             values.clear();
             return rc;
         };
-        Statement read(source, table.read);
+        Statement read(source, table.read, Statement::Rows::many);
         while (read.step()) {
             for (int c = 0; c < table.columns; ++c)
                 values.emplace_back(read.text(c));

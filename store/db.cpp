@@ -49,18 +49,14 @@ int SQLiteDB::exe(std::string sql, bool refresh, std::vector<std::string> params
 int SQLiteDB::exeOn(store::Connection& connection, const std::string& sql, bool refresh,
                     const std::vector<std::string>& params)
 {
-    db = connection.handle();
     rawResult.clear();
     resultCode = connection.run(sql, params, &rawResult);
-    nColumn = 0;
-    nRow = 0;
     if (refresh) {
         results.clear();
         if (resultCode == 0)
             results.swap(rawResult);
     }
     rawResult.clear();
-    db = nullptr;
     return resultCode;
 }
 
@@ -89,7 +85,12 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
         return false;
-    store::Statement statement(connection, sql);
+    // One snapshot, whose rows a server hands over a piece at a time.
+    store::Transaction snapshot(connection, store::Transaction::Kind::read);
+    resultCode = snapshot.beginCode();
+    if (resultCode != 0)
+        return false;
+    store::Statement statement(connection, sql, store::Statement::Rows::many);
     resultCode = statement.code();
     if (resultCode != 0)
         return false;
@@ -148,6 +149,22 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     if (moved)
         return giveUp();
     return true;
+}
+
+bool SQLiteDB::exportTable(Table table, std::string fileName)
+{
+    // The columns by name and the rows in the order written: on a server each table also holds its rowid.
+    switch (table) {
+    case Table::staff:
+        return exportCsv("select id, name, dept from staff order by rowid", std::move(fileName), CSV::staffColumns);
+    case Table::timeIO:
+        return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
+                         std::move(fileName), CSV::recordColumns);
+    case Table::logsTimeIO:
+        break;
+    }
+    return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
+                     std::move(fileName), CSV::recordColumns);
 }
 
 void SQLiteDB::getStaffInfo(std::string id)
@@ -244,7 +261,7 @@ bool stampedWithin(const std::string& date, const std::string& time, long long n
 void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats)
 {
     // The read, the decision and both writes are one fact: all of it happens or none.
-    int status = 0;
+    int status = punchNotRecorded;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
         // Held until the commit: a second entrance punching the same ID waits and then sees this punch.
@@ -280,7 +297,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
                                    : stampedWithin(dIn, tIn, now, repeatScanSeconds);
         if (guardRepeats && recent && !empty) {
             shown = record;
-            status = open ? 1 : 2;
+            status = open ? punchSignedIn : punchSignedOut;
             return 0;
         }
 
@@ -289,7 +306,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             if (rc == 0)
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dIn, tIn, date, time});
             shown = {id, dIn, tIn, date, time};
-            status = 2;
+            status = punchSignedOut;
         } else {
             rc = connection.run(
                 "update time_io set time_out = '', date_out = '', time_in = ?, date_in = ? where id = ?",
@@ -297,7 +314,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
             if (rc == 0)
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, date, time});
             shown = {id, date, time, "", ""};
-            status = 1;
+            status = punchSignedIn;
         }
         return rc;
     });
@@ -305,10 +322,10 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     // What was written is shown as written: a read after the commit could already see the next punch.
     if (rc != 0) {
         shown.clear();
-        status = 0;
+        status = punchNotRecorded;
     }
     setOpenRecord(shown);
-    if (status != 0)
+    if (status != punchNotRecorded)
         punchStatus = status;
 }
 
@@ -414,6 +431,28 @@ bool SQLiteDB::isIDValid(std::string id)
 void SQLiteDB::getDeptList()
 {
     exe("select distinct dept from staff order by dept asc");
+}
+
+void SQLiteDB::getDeptStaff(std::string dept)
+{
+    exe("select id, name, dept from staff where dept = ? order by rowid", {std::move(dept)});
+}
+
+void SQLiteDB::getDeptOpenRecords(std::string dept, std::string fromDate, std::string toDate, int dateField)
+{
+    static const std::string records = "select staff.id, staff.name, staff.dept, time_io.date_in, time_io.time_in, "
+                                       "time_io.date_out, time_io.time_out, time_io.remarks from staff, time_io "
+                                       "where staff.id = time_io.id and staff.dept = ? and time_io.";
+    // In the order the employees were added, which a server keeps only when asked.
+    static const std::string byDateIn = records + "date_in between ? and ? order by staff.rowid";
+    static const std::string byDateOut = records + "date_out between ? and ? order by staff.rowid";
+    const std::string* statement = dateField == 0 ? &byDateIn : dateField == 1 ? &byDateOut : nullptr;
+    if (statement == nullptr) {
+        results.clear();
+        resultCode = SQLITE_ERROR;
+        return;
+    }
+    exe(*statement, {std::move(dept), std::move(fromDate), std::move(toDate)});
 }
 
 void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField)

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
 namespace store {
 class Connection;
 }
 
 /// The store's file, found by this relative name in each program's working directory.
 inline constexpr const char* storeFileName = "staff.db";
+
+/// punchStatus after a punch: nothing written yet, a sign-in, a sign-out.
+inline constexpr int punchNotRecorded = 0;
+inline constexpr int punchSignedIn = 1;
+inline constexpr int punchSignedOut = 2;
 
 /// Access to the store shared by the kiosk and the console: a store file, or a PostgreSQL server when
 /// dbName is a connection URI (store::isServerName).
@@ -39,6 +43,11 @@ public:
     /// or the file could not be written (resultCode 0). The result grid is left as it was.
     bool exportCsv(std::string sql, std::string fileName, int columns);
 
+    /// The tables Export List writes.
+    enum class Table { staff, timeIO, logsTimeIO };
+    /// exportCsv of a whole table, every row with every column in its order.
+    bool exportTable(Table table, std::string fileName);
+
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
     void updateTimeDate(std::string id);
@@ -50,6 +59,11 @@ public:
     // Staff and history queries.
     bool isIDValid(std::string id);
     void getDeptList();
+    /// The staff rows of one department.
+    void getDeptStaff(std::string dept);
+    /// Each employee of one department with the open record, when its sign-in (dateField 0) or sign-out
+    /// (dateField 1) date lies in the range: id, name, dept, then the record's five other columns.
+    void getDeptOpenRecords(std::string dept, std::string fromDate, std::string toDate, int dateField);
     void getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField);
     void getLogsTimeDate(std::string unused, std::string fromDate, std::string toDate, int dateField,
                          std::string dept);
@@ -89,21 +103,14 @@ public:
                       std::string otRate, std::string regHours);
 
 private:
-    sqlite3* db = nullptr;                 // valid only inside one call of exe
     std::vector<std::string> rawResult;    // rows of the running statement, before they reach results
 
 public:
     int resultCode = 0;
-
-private:
-    int nRow = 0;
-    int nColumn = 0;
-
-public:
     std::string calPayDept;
     std::string calPayRounding;
     bool calPayOTHoli = false;
-    int punchStatus = 0;
+    int punchStatus = punchNotRecorded;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;

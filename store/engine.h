@@ -1,6 +1,8 @@
 #pragma once
 
 // The two engines behind store::Connection, Statement and Transaction; seen only inside store/.
+#include "store/connection.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +33,9 @@ public:
     /// 0 when open; otherwise the failure as a SQLite result code.
     virtual int openCode() const = 0;
     virtual std::string errorMessage() const = 0;
-    /// Never null; a statement that cannot be prepared carries its failure in code().
-    virtual std::unique_ptr<Cursor> prepare(const std::string& sql) = 0;
+    /// Never null; a statement that cannot be prepared carries its failure in code(). With manyRows, a
+    /// query inside a transaction may hand its rows over in pieces instead of all at once.
+    virtual std::unique_ptr<Cursor> prepare(const std::string& sql, bool manyRows) = 0;
     virtual int runScript(const std::string& sql) = 0;
     virtual long long changes() const = 0;
     virtual const char* beginWrite() const = 0;
@@ -47,7 +50,7 @@ public:
 };
 
 /// A store file; never creates one unless asked to.
-std::unique_ptr<Session> openFile(const std::string& fileName, bool create);
+std::unique_ptr<Session> openFile(const std::string& fileName, Connection::Open mode);
 
 /// A PostgreSQL server named by a connection URI; the thread's own connection to it when it has one.
 std::unique_ptr<Session> openServer(const std::string& uri);

@@ -138,15 +138,17 @@ private:
 class FileSession : public Session
 {
 public:
-    FileSession(const std::string& fileName, bool create)
+    FileSession(const std::string& fileName, Connection::Open mode)
     {
-        if (!writable(fileName)) {
+        if (mode != Connection::Open::readOnly && !writable(fileName)) {
             openCode_ = SQLITE_READONLY;
             return;
         }
         // A store that has gone is an error, not a new empty store.
         // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+        // A reader asks to write too: a read-only close leaves the WAL beside the file; the engine reads where it may not write.
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX
+                          | (mode == Connection::Open::create ? SQLITE_OPEN_CREATE : 0);
         openCode_ = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
         if (openCode_ == SQLITE_OK)
             sqlite3_busy_handler(db_, retryLocked, nullptr);
@@ -169,7 +171,7 @@ public:
         return sqlite3_errmsg(db_);
     }
 
-    std::unique_ptr<Cursor> prepare(const std::string& sql) override
+    std::unique_ptr<Cursor> prepare(const std::string& sql, bool) override
     {
         return std::make_unique<FileCursor>(db_, prepared_, sql);
     }
@@ -196,9 +198,9 @@ private:
 
 }
 
-std::unique_ptr<Session> openFile(const std::string& fileName, bool create)
+std::unique_ptr<Session> openFile(const std::string& fileName, Connection::Open mode)
 {
-    return std::make_unique<FileSession>(fileName, create);
+    return std::make_unique<FileSession>(fileName, mode);
 }
 
 }

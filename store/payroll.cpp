@@ -149,7 +149,7 @@ private:
                     const std::string& first, const std::string& second, bool inRange, bool perEmployee)
     {
         if (!perEmployee) {
-            store::Statement query(connection, everybodySql);
+            store::Statement query(connection, everybodySql, store::Statement::Rows::many);
             query.bind(1, first);
             query.bind(2, second);
             std::string id;

@@ -309,7 +309,7 @@ public:
         return withoutPassword(message, uri_);
     }
 
-    std::unique_ptr<Cursor> prepare(const std::string& sql) override;
+    std::unique_ptr<Cursor> prepare(const std::string& sql, bool manyRows) override;
 
     int runScript(const std::string& sql) override
     {
@@ -473,8 +473,104 @@ private:
     int code_ = SQLITE_OK;
 };
 
-std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql)
+/// A query whose rows are fetched a piece at a time through a cursor of the transaction it runs in, so
+/// neither this process nor the server holds them all at once.
+class PiecewiseCursor : public Cursor
 {
+public:
+    PiecewiseCursor(PGconn* conn, const std::string& sql, int name) : conn_(conn), name_("r" + std::to_string(name))
+    {
+        int parameters = 0;
+        declare_ = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + serverPlaceholders(sql, parameters);
+        values_.resize(static_cast<size_t>(parameters));
+        bound_.resize(values_.size(), false);
+    }
+
+    ~PiecewiseCursor() override { close(); }
+
+    int code() const override { return code_; }
+
+    void bind(int index, const std::string& value) override
+    {
+        if (code_ != SQLITE_OK || index < 1 || static_cast<size_t>(index) > values_.size())
+            return;
+        values_[index - 1] = value;
+        bound_[index - 1] = true;
+    }
+
+    bool step() override
+    {
+        if (code_ != SQLITE_OK)
+            return false;
+        if (!open_) {
+            std::vector<const char*> values(values_.size());
+            for (size_t i = 0; i < values_.size(); ++i)
+                values[i] = bound_[i] ? values_[i].c_str() : nullptr;
+            Result declared(PQexecParams(conn_, declare_.c_str(), static_cast<int>(values.size()), nullptr,
+                                         values.data(), nullptr, nullptr, 0));
+            if (PQresultStatus(declared.r) != PGRES_COMMAND_OK) {
+                code_ = codeOf(declared.r, conn_);
+                return false;
+            }
+            open_ = true;
+            return fetch() && ++row_ < PQntuples(piece_.r);
+        }
+        if (piece_.r == nullptr)
+            return false;
+        if (++row_ < PQntuples(piece_.r))
+            return true;
+        return PQntuples(piece_.r) == pieceRows && fetch() && ++row_ < PQntuples(piece_.r);
+    }
+
+    void reset() override { close(); }
+
+    int columnCount() const override { return piece_.r != nullptr ? PQnfields(piece_.r) : 0; }
+
+    std::string_view text(int column) const override
+    {
+        return std::string_view(PQgetvalue(piece_.r, row_, column),
+                                static_cast<size_t>(PQgetlength(piece_.r, row_, column)));
+    }
+
+private:
+    static constexpr int pieceRows = 10000;
+
+    bool fetch()
+    {
+        row_ = -1;
+        piece_.reset(PQexec(conn_, ("FETCH " + std::to_string(pieceRows) + " FROM " + name_).c_str()));
+        if (PQresultStatus(piece_.r) == PGRES_TUPLES_OK)
+            return true;
+        code_ = codeOf(piece_.r, conn_);
+        piece_.reset();
+        return false;
+    }
+
+    void close()
+    {
+        if (open_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+            Result closed(PQexec(conn_, ("CLOSE " + name_).c_str()));
+        open_ = false;
+        piece_.reset();
+        row_ = -1;
+    }
+
+    PGconn* conn_;
+    std::string name_;
+    std::string declare_;
+    std::vector<std::string> values_;
+    std::vector<bool> bound_;
+    Result piece_;
+    bool open_ = false;
+    int row_ = -1;
+    int code_ = SQLITE_OK;
+};
+
+std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql, bool manyRows)
+{
+    // A cursor lives only in a transaction; outside one the rows come at once.
+    if (manyRows && PQtransactionStatus(link_->conn) == PQTRANS_INTRANS)
+        return std::make_unique<PiecewiseCursor>(link_->conn, sql, ++link_->nextName);
     return std::make_unique<ServerCursor>(*this, sql);
 }
 

@@ -35,9 +35,6 @@ TEST(AdminText, TheIdWinsThenTheDepartmentWithTheDateChoice)
     EXPECT_EQ(cellsPerRow(SearchCase::byId), 3u);
     EXPECT_EQ(cellsPerRow(SearchCase::deptDateIn), 8u);
     EXPECT_EQ(cellsPerRow(SearchCase::deptDateOut), 8u);
-    EXPECT_NE(searchStatement(SearchCase::deptDateIn).find("time_io.date_in between ? and ?"), std::string::npos);
-    EXPECT_NE(searchStatement(SearchCase::deptDateOut).find("time_io.date_out between ? and ?"), std::string::npos);
-    EXPECT_EQ(searchStatement(SearchCase::none), "");
 }
 
 TEST(AdminText, TheExportPathIsAPrefixForAllThreeFiles)
@@ -63,12 +60,9 @@ TEST(AdminText, TheExportPathIsAPrefixForAllThreeFiles)
         EXPECT_EQ(files[2].path, c.logs);
     }
     const auto files = exportFiles("x");
-    EXPECT_EQ(files[0].statement, "select * from staff");
-    EXPECT_EQ(files[0].columns, 3);
-    EXPECT_EQ(files[1].statement, "select * from time_io");
-    EXPECT_EQ(files[1].columns, 6);
-    EXPECT_EQ(files[2].statement, "select * from logs_time_io");
-    EXPECT_EQ(files[2].columns, 6);
+    EXPECT_EQ(files[0].table, SQLiteDB::Table::staff);
+    EXPECT_EQ(files[1].table, SQLiteDB::Table::timeIO);
+    EXPECT_EQ(files[2].table, SQLiteDB::Table::logsTimeIO);
 }
 
 TEST(AdminText, AFailedExportNamesEveryFileThatWentWrong)

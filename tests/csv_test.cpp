@@ -430,6 +430,26 @@ TEST_F(CsvExport, GivesTheBytesOfTheWholeResultWrittenAtOnce)
     EXPECT_GT(writtenAtOnce("select * from logs_time_io", 6).size(), 64u * 1024u) << "the history is written in more than one piece";
 }
 
+TEST_F(CsvExport, EachTableOfExportListIsWrittenWholeInItsOwnWidth)
+{
+    const struct
+    {
+        SQLiteDB::Table table;
+        const char* statement;
+        int columns;
+    } cases[] = {
+        {SQLiteDB::Table::staff, "select * from staff", 3},
+        {SQLiteDB::Table::timeIO, "select * from time_io", 6},
+        {SQLiteDB::Table::logsTimeIO, "select * from logs_time_io", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        SQLiteDB db("staff.db");
+        EXPECT_TRUE(db.exportTable(c.table, "out.csv"));
+        EXPECT_EQ(readFile("out.csv"), writtenAtOnce(c.statement, c.columns));
+    }
+}
+
 TEST_F(CsvExport, AStoreThatCannotBeReadWritesNothingAndLeavesTheOldFile)
 {
     const struct

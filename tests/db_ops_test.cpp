@@ -197,6 +197,45 @@ TEST_P(HistoryByDeptTest, EmptyOpenRecordMatchesNoDateRange)
     }
 }
 
+// The console's department searches: the staff rows, or each employee with the open record in the range.
+TEST_P(HistoryByDeptTest, DepartmentSearchesGiveStaffRowsOrStaffWithTheirOpenRecord)
+{
+    const Cells ann = {"1", "Ann", "Stores", "2024-03-01", "08:00:00", "2024-03-01", "16:00:00", ""};
+    const Cells bob = {"2", "Bob", "Stores", "2024-03-02", "09:00:00", "", "", ""};
+    struct Case
+    {
+        const char* what;
+        std::function<void(SQLiteDB&)> search;
+        Cells expected;
+        int code;
+    };
+    const Case cases[] = {
+        {"staff of a department, matched exactly", [](SQLiteDB& db) { db.getDeptStaff("Stores"); },
+         join({{"1", "Ann", "Stores"}, {"2", "Bob", "Stores"}, {"3", "Cy", "Stores"}}), 0},
+        {"staff of a department with a quote, bound", [](SQLiteDB& db) { db.getDeptStaff("x' or '1'='1"); }, {}, 0},
+        {"sign-in dates in range",
+         [](SQLiteDB& db) { db.getDeptOpenRecords("Stores", "2024-03-01", "2024-03-02", 0); }, join({ann, bob}), 0},
+        {"sign-in dates, one day", [](SQLiteDB& db) { db.getDeptOpenRecords("Stores", "2024-03-02", "2024-03-02", 0); },
+         bob, 0},
+        {"sign-out dates in range",
+         [](SQLiteDB& db) { db.getDeptOpenRecords("Stores", "2024-03-01", "2024-03-02", 1); }, ann, 0},
+        {"a range that ends before it starts",
+         [](SQLiteDB& db) { db.getDeptOpenRecords("Stores", "2024-03-02", "2024-03-01", 0); }, {}, 0},
+        {"a department with a quote, bound",
+         [](SQLiteDB& db) { db.getDeptOpenRecords("x' or '1'='1", "0000", "9999", 0); }, {}, 0},
+        {"a date field that names no column",
+         [](SQLiteDB& db) { db.getDeptOpenRecords("Stores", "0000", "9999", 2); }, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SQLiteDB db(currentStore());
+        db.results = {"old"};
+        c.search(db);
+        EXPECT_EQ(db.results, c.expected);
+        EXPECT_EQ(db.resultCode, c.code);
+    }
+}
+
 using IsIDValidTest = EngineTest;
 
 TEST_P(IsIDValidTest, ComparesExactly)

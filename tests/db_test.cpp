@@ -258,6 +258,34 @@ TEST_P(GuardTest, FailuresAreKeptAndStopTheStatement)
     EXPECT_FALSE(statement.step());
 }
 
+TEST_P(GuardTest, AManyRowQueryGivesEveryRowOnceInOrderWhateverRunsBetweenItsRows)
+{
+    constexpr int count = 25000; // more than a server hands over in one piece
+    sql("insert into logs_time_io (id, date_in) with recursive n(i) as (select 1 union all select i + 1 from n"
+        " where i < " + std::to_string(count) + ") select cast(i as text), '2024-01-01' from n");
+    store::Connection connection(currentStore());
+    store::Transaction snapshot(connection, store::Transaction::Kind::read);
+    store::Statement rows(connection, "select id, date_in from logs_time_io where date_in = ? order by rowid",
+                          store::Statement::Rows::many);
+    rows.bind(1, "2024-01-01");
+    for (const int pass : {1, 2}) {
+        SCOPED_TRACE(pass);
+        int expected = 1;
+        while (rows.step()) {
+            ASSERT_EQ(rows.text(0), std::to_string(expected));
+            ASSERT_EQ(rows.columnCount(), 2);
+            if (expected % 4999 == 0) {
+                std::vector<std::string> cells;
+                ASSERT_EQ(connection.run("select count(*) from staff", {}, &cells), 0);
+            }
+            ++expected;
+        }
+        EXPECT_EQ(rows.code(), 0);
+        EXPECT_EQ(expected - 1, count);
+        rows.reset(); // and again from the first row, with the same value
+    }
+}
+
 TEST_P(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
 {
     store::Connection reader(currentStore());
@@ -613,9 +641,9 @@ private:
     static inline int status_ = 0;
 };
 
-using FilePunchTest = StoreTest;
+using FileStoreTest = StoreTest;
 
-TEST_F(FilePunchTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
+TEST_F(FileStoreTest, EachPunchShowsWhatItWroteEvenWhenAnotherFollowsAtOnce)
 {
     addEmployee("7", "Ann", "Stores");
     SQLiteDB db(currentStore());
@@ -667,7 +695,7 @@ private:
 // writable again. Nothing is open between punches, so every punch reported as recorded is in the store
 // that the name gives afterwards, that store is whole, and no program makes a store or leaves files
 // behind that keep one unwritable.
-TEST_F(FilePunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
+TEST_F(FileStoreTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
 {
     namespace fs = std::filesystem;
     const auto copyStore = [](const std::string& from, const std::string& to) {
@@ -753,6 +781,37 @@ TEST_F(FilePunchTest, FileChangesBetweenPunchesLoseNoRecordedPunch)
             << "every punch reported as recorded is in the store";
         EXPECT_EQ(inHistory.size(), recorded.size()) << "and nothing else";
     }
+}
+
+// A check may read a store its user cannot write; where it may write, it leaves no WAL behind.
+TEST_F(FileStoreTest, AReaderOpensAStoreItCannotWriteAndLeavesNoWalWhereItCan)
+{
+    namespace fs = std::filesystem;
+    addEmployee("A", "A", "Shop");
+    const auto staffRows = [](store::Connection& connection) {
+        std::vector<std::string> rows;
+        const int rc = connection.run("select count(*) from staff", {}, &rows);
+        return rc == 0 ? rows.at(0) : "failed " + std::to_string(rc);
+    };
+    {
+        store::Connection reader("staff.db", store::Connection::Open::readOnly);
+        EXPECT_EQ(staffRows(reader), "1");
+    }
+    EXPECT_FALSE(fs::exists("staff.db-wal")) << "the last close folds the WAL into the file";
+    EXPECT_FALSE(fs::exists("staff.db-shm"));
+
+    fs::permissions("staff.db", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    PermissionsBind bind;
+    store::Connection writer("staff.db");
+    EXPECT_EQ(writer.openCode(), SQLITE_READONLY) << "a program's connection refuses a store it cannot write";
+    store::Connection reader("staff.db", store::Connection::Open::readOnly);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(staffRows(reader), "1");
+    EXPECT_NE(reader.run("insert into staff values ('B', 'B', 'Shop')"), 0);
+    store::Connection missing("none.db", store::Connection::Open::readOnly);
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_FALSE(fs::exists("none.db")) << "a reader never makes a store";
 }
 #endif
 

@@ -24,8 +24,25 @@ struct Options
     }
 };
 
-int backup(const Options& options);
-int check(const Options& options);
-int payroll(const Options& options);
+/// The exit status line of a command that says no more than done, refused or wrong usage.
+inline constexpr const char* plainExitStatus = "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
+
+/// One command of the tool, with the texts its help and the general usage are made of.
+struct Command
+{
+    const char* name;
+    const char* synopsis;     // its options, as the general usage lists them; a line end starts another line
+    const char* summary;      // what it does, as the general usage says it; a line end starts another line
+    const char* helpSynopsis; // its options at the head of its own help, where they differ from synopsis
+    const char* details;      // its own help after the usage line
+    const char* exitStatus;   // its exit status line, where it is not plainExitStatus
+    int (*run)(const Options&);
+};
+
+extern const Command initCommand;
+extern const Command passwdCommand;
+extern const Command backupCommand;
+extern const Command checkCommand;
+extern const Command payrollCommand;
 
 }

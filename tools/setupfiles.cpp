@@ -1,6 +1,6 @@
 #include "tools/setupfiles.h"
 
-#include "store/db.h"
+#include "store/upkeep.h"
 
 #include <sqlite3.h>
 
@@ -78,11 +78,18 @@ int writeRefusal(const std::string& name)
 #endif
 }
 
-bool isStore(const std::string& file, int& code)
+std::string folderProblem(const std::string& folder, bool mustWrite)
 {
-    SQLiteDB db(file);
-    code = db.exe("select value from config where key = 'adminpw'");
-    return code == 0 && db.results.size() == 1;
+    const Found where = look(folder);
+    if (where.kind == Kind::missing)
+        return "the folder " + folder + " does not exist";
+    if (where.kind != Kind::folder)
+        return folder + " is not a folder";
+    if (!mustWrite)
+        return {};
+    if (const int refusal = writeRefusal(folder))
+        return "the folder " + folder + " is not writable (" + std::strerror(refusal) + ")";
+    return {};
 }
 
 std::string storeFileProblem(const std::string& db)
@@ -109,7 +116,7 @@ std::string storeFileProblem(const std::string& db)
 std::string storeContentProblem(const std::string& db)
 {
     int code = 0;
-    if (isStore(db, code))
+    if (store::isStore(db, code))
         return {};
     if (code == 0 || code == SQLITE_ERROR || code == SQLITE_NOTADB)
         return db + " is not an Ostrel store";
@@ -328,11 +335,8 @@ std::string writeWhole(const std::string& name, const std::string& command, int 
         return "cannot write " + name + ": " + std::strerror(found.error);
     }
     const std::string folder = folderOf(name);
-    const Found where = look(folder);
-    if (where.kind == Kind::missing)
-        return "cannot write " + name + ": the folder " + folder + " does not exist";
-    if (where.kind != Kind::folder)
-        return "cannot write " + name + ": " + folder + " is not a folder";
+    if (const std::string problem = folderProblem(folder, false); !problem.empty())
+        return "cannot write " + name + ": " + problem;
 
     TempFile temp(name, command, mode);
     if (const int error = temp.create())
@@ -359,6 +363,22 @@ Move moveIntoPlace(TempFile& temp, const std::string& to, bool replaceEmpty)
     if (move.placed == Placed::done || move.tempHoldsOther)
         temp.keep();
     return move;
+}
+
+std::string placeProblem(TempFile& temp, const std::string& to, bool replaceEmpty, const std::string& what,
+                         const std::string& neverDone)
+{
+    const Move move = moveIntoPlace(temp, to, replaceEmpty);
+    switch (move.placed) {
+    case Placed::done:
+        break;
+    case Placed::taken:
+        return to + " already exists (it appeared while " + what + " was being made); refusing to " + neverDone;
+    case Placed::failed:
+        return "cannot move " + what + " into place as " + to + ": " + move.reason
+               + (move.tempHoldsOther ? "" : "; nothing was created");
+    }
+    return {};
 }
 
 }

@@ -30,8 +30,9 @@ std::string folderOf(const std::string& file);
 /// Zero when the current user may write there, otherwise the reason as an errno value.
 int writeRefusal(const std::string& name);
 
-/// True when the file opens as a store with the administrator setting in it; code receives the read's result.
-bool isStore(const std::string& file, int& code);
+/// Why no new file can be made in the folder: it is missing or no folder, or, when mustWrite, this user
+/// may not write there. An empty text when it can.
+std::string folderProblem(const std::string& folder, bool mustWrite);
 
 /// Why no store can stand at the name (missing, empty, a folder...), or an empty text when a file does.
 std::string storeFileProblem(const std::string& db);
@@ -88,6 +89,11 @@ Move moveIntoPlace(const std::string& from, const std::string& to, bool replaceE
 /// The same for a temporary file, which is no longer removed once it is in place or once its name
 /// holds a file that is not ours.
 Move moveIntoPlace(TempFile& temp, const std::string& to, bool replaceEmpty);
+
+/// Gives a finished temporary file its name as moveIntoPlace does; an empty text when done, otherwise why not,
+/// naming the file as what ("the copy") and what is never done to a file already there ("overwrite it").
+std::string placeProblem(TempFile& temp, const std::string& to, bool replaceEmpty, const std::string& what,
+                         const std::string& neverDone);
 
 /// Writes a file whole or not at all: write(tempName) fills a temporary file of command beside name,
 /// made with mode, which then replaces it. Only a missing name or a regular file is replaced. An empty

@@ -28,7 +28,7 @@ namespace {
 
 const char* const allEmployees = "All Employees";
 const char* const specifyEmployee = "Specify Employee";
-const size_t rowCells = 11;
+const size_t rowCells = CSV::payrollColumns;
 /// Pay is for the owner and the group; other users of the machine must not read it.
 const int fileMode = 0640;
 
@@ -81,14 +81,32 @@ std::string csvToStandardOutput(const std::vector<std::string>& rows)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (!CSV().write(std::cout, rows, static_cast<int>(rowCells)))
+    if (!CSV().write(std::cout, rows, CSV::payrollColumns))
         return "cannot write the report to standard output";
     return {};
 }
 
-}
+/// A payroll run as the command line asks for it, checked against the store.
+struct Request
+{
+    std::string db;
+    std::string from;
+    std::string to;
+    std::string regRate;
+    std::string otRate;
+    std::string regHours;
+    std::string places;
+    std::string id;   // with oneEmployee
+    std::string dept; // with oneDept
+    bool oneEmployee = false;
+    bool oneDept = false;
+    bool otHoli = true;
+    std::string csvFile; // empty: standard output
+    std::string folder;  // of the statements; empty: none
+};
 
-int payroll(const Options& options)
+/// Reads the command line into a request and checks it and the store; ok, or the exit status of the refusal.
+int checkRequest(const Options& options, Request& request)
 {
     for (const char* required : {"--from", "--to", "--regular-rate", "--overtime-rate", "--regular-hours"}) {
         if (options.values.count(required) == 0) {
@@ -102,126 +120,148 @@ int payroll(const Options& options)
         std::cerr << "ostrel-setup: give only one of --all, --dept and --id\n";
         return badUsage;
     }
-    const std::string places = options.values.count("--places") != 0 ? options.value("--places") : "2";
-    if (places != "0" && places != "2" && places != "3") {
-        std::cerr << "ostrel-setup: --places takes 0, 2 or 3, not '" << places << "'\n";
+    request.places = options.values.count("--places") != 0 ? options.value("--places") : "2";
+    if (request.places != "0" && request.places != "2" && request.places != "3") {
+        std::cerr << "ostrel-setup: --places takes 0, 2 or 3, not '" << request.places << "'\n";
         return badUsage;
     }
 
-    const std::string from = options.value("--from");
-    const std::string to = options.value("--to");
-    const std::string regRate = options.value("--regular-rate");
-    const std::string otRate = options.value("--overtime-rate");
-    const std::string regHours = options.value("--regular-hours");
+    request.from = options.value("--from");
+    request.to = options.value("--to");
+    request.regRate = options.value("--regular-rate");
+    request.otRate = options.value("--overtime-rate");
+    request.regHours = options.value("--regular-hours");
     for (const std::string& problem :
-         {dateProblem("--from", from), dateProblem("--to", to), numberProblem("--regular-rate", regRate),
-          numberProblem("--overtime-rate", otRate), numberProblem("--regular-hours", regHours)}) {
+         {dateProblem("--from", request.from), dateProblem("--to", request.to),
+          numberProblem("--regular-rate", request.regRate), numberProblem("--overtime-rate", request.otRate),
+          numberProblem("--regular-hours", request.regHours)}) {
         if (!problem.empty())
             return fail(problem);
     }
-    if (to < from)
-        return fail("the range ends (--to " + to + ") before it starts (--from " + from + ")");
+    if (request.to < request.from)
+        return fail("the range ends (--to " + request.to + ") before it starts (--from " + request.from + ")");
 
-    const std::string& db = options.db;
+    const std::string& db = request.db = options.db;
     if (const std::string problem = storeFileProblem(db); !problem.empty())
         return fail(problem);
     if (const std::string problem = storeContentProblem(db); !problem.empty())
         return fail(problem);
 
-    const bool oneEmployee = options.values.count("--id") != 0;
-    const bool oneDept = options.values.count("--dept") != 0;
-    const std::string id = options.value("--id");
-    const std::string dept = options.value("--dept");
-    if (oneDept && dept == allEmployees)
+    request.oneEmployee = options.values.count("--id") != 0;
+    request.oneDept = options.values.count("--dept") != 0;
+    request.id = options.value("--id");
+    request.dept = options.value("--dept");
+    if (request.oneDept && request.dept == allEmployees)
         return fail(std::string("'") + allEmployees + "' is every employee, not a department; use --all");
     SQLiteDB store(db);
-    if (oneEmployee) {
-        store.getStaffInfo(id);
+    if (request.oneEmployee) {
+        store.getStaffInfo(request.id);
         if (store.resultCode != 0)
             return fail("cannot read " + db + ": " + reason(store.resultCode));
         if (store.results.empty())
-            return fail("no employee has the ID '" + id + "'");
-    } else if (oneDept) {
-        store.exe("select 1 from staff where dept = ? limit 1", {dept});
+            return fail("no employee has the ID '" + request.id + "'");
+    } else if (request.oneDept) {
+        store.getDeptStaff(request.dept);
         if (store.resultCode != 0)
             return fail("cannot read " + db + ": " + reason(store.resultCode));
         if (store.results.empty())
-            return fail("no employee is in the department '" + dept + "'");
+            return fail("no employee is in the department '" + request.dept + "'");
     }
 
-    const std::string folder = options.value("--statements");
-    if (!folder.empty()) {
-        const Kind kind = look(folder).kind;
+    request.folder = options.value("--statements");
+    if (!request.folder.empty()) {
+        const Kind kind = look(request.folder).kind;
         if (kind == Kind::missing)
-            return fail("the folder " + folder + " for the statements does not exist");
+            return fail("the folder " + request.folder + " for the statements does not exist");
         if (kind != Kind::folder)
-            return fail(folder + " is not a folder");
+            return fail(request.folder + " is not a folder");
     }
+    request.otHoli = !options.has("--no-holiday-overtime");
+    request.csvFile = options.value("--csv");
+    return ok;
+}
 
+/// The report's rows, rowCells cells each, as the console's Payroll page computes them; ok or the refusal.
+int computeReport(const Request& request, std::vector<std::string>& rows)
+{
     // The calls of the console's Payroll page, in its order and with its texts.
-    store.setCalPayDept(oneEmployee ? specifyEmployee : oneDept ? dept : allEmployees);
-    store.setCalPayRounding(places);
-    const bool otHoli = !options.has("--no-holiday-overtime");
-    store.setCalPayOTHoli(otHoli);
-    if (oneEmployee)
-        store.calculatePay(id, from, to, regRate, otRate, regHours);
+    SQLiteDB store(request.db);
+    store.setCalPayDept(request.oneEmployee ? specifyEmployee : request.oneDept ? request.dept : allEmployees);
+    store.setCalPayRounding(request.places);
+    store.setCalPayOTHoli(request.otHoli);
+    if (request.oneEmployee)
+        store.calculatePay(request.id, request.from, request.to, request.regRate, request.otRate, request.regHours);
     else
-        store.calculatePay(from, to, regRate, otRate, regHours);
+        store.calculatePay(request.from, request.to, request.regRate, request.otRate, request.regHours);
     if (store.resultCode == payroll::tooLargeCode)
         return fail("the figures are too large to compute exactly (see --regular-rate, --overtime-rate and "
                     "--regular-hours); nothing was written");
     if (store.resultCode != 0)
-        return fail("cannot compute the payroll from " + db + ": " + reason(store.resultCode));
-    const std::vector<std::string> rows = store.results;
-    const size_t employees = rows.size() / rowCells;
+        return fail("cannot compute the payroll from " + request.db + ": " + reason(store.resultCode));
+    rows = std::move(store.results);
+    return ok;
+}
 
+/// The file of each employee's pay statement in the folder; an empty text when every one can be written.
+std::string nameStatements(const std::string& folder, const std::vector<std::string>& rows,
+                           std::vector<std::string>& files)
+{
     // Every statement's name is checked before anything is written, so a run never stops half way:
     // two IDs that clean to one file name would leave only the last statement, and a name too long fails.
+    const std::string base = (std::filesystem::path(folder) / "statement").string();
+    const size_t limit = paystatement::fileNameLimit(folder);
+    // writeWhole fills each file first under a hidden, longer name beside it, which must fit too.
+    const size_t extra = tempNameExtra("payroll");
+    const size_t longest = limit > extra ? limit - extra : 0;
+    std::map<std::string, std::string> idOf;
+    for (size_t r = 0; r < rows.size() / rowCells; ++r) {
+        const std::string& rowId = rows[r * rowCells];
+        files.push_back(paystatement::statementFileName(base, rowId));
+        const size_t bytes = paystatement::fileNameBytes(files.back());
+        if (bytes > longest)
+            return "the ID '" + rowId + "' makes its pay statement's file name " + std::to_string(bytes)
+                   + " bytes long, more than the " + std::to_string(longest) + " it can have in " + folder
+                   + "; nothing was written";
+        const auto [at, added] = idOf.emplace(sameFileKey(files.back()), rowId);
+        if (!added)
+            return "the IDs '" + at->second + "' and '" + rowId + "' would both be written to " + files.back()
+                   + "; nothing was written";
+    }
+    return {};
+}
+
+/// Writes the report and the statements the request asks for, and says where they went; ok or the refusal.
+int writeReport(const Request& request, const std::vector<std::string>& rows)
+{
+    const size_t employees = rows.size() / rowCells;
     std::vector<std::string> statementFiles;
-    if (!folder.empty()) {
-        const std::string base = (std::filesystem::path(folder) / "statement").string();
-        const size_t limit = paystatement::fileNameLimit(folder);
-        // writeWhole fills each file first under a hidden, longer name beside it, which must fit too.
-        const size_t extra = tempNameExtra("payroll");
-        const size_t longest = limit > extra ? limit - extra : 0;
-        std::map<std::string, std::string> idOf;
-        for (size_t r = 0; r < employees; ++r) {
-            const std::string& rowId = rows[r * rowCells];
-            statementFiles.push_back(paystatement::statementFileName(base, rowId));
-            const size_t bytes = paystatement::fileNameBytes(statementFiles.back());
-            if (bytes > longest)
-                return fail("the ID '" + rowId + "' makes its pay statement's file name " + std::to_string(bytes)
-                            + " bytes long, more than the " + std::to_string(longest) + " it can have in " + folder
-                            + "; nothing was written");
-            const auto [at, added] = idOf.emplace(sameFileKey(statementFiles.back()), rowId);
-            if (!added)
-                return fail("the IDs '" + at->second + "' and '" + rowId + "' would both be written to "
-                            + statementFiles.back() + "; nothing was written");
-        }
+    if (!request.folder.empty()) {
+        if (const std::string problem = nameStatements(request.folder, rows, statementFiles); !problem.empty())
+            return fail(problem);
     }
 
-    const std::string csvFile = options.value("--csv");
+    const std::string& csvFile = request.csvFile;
     // What killed runs left beside the files this run writes goes first.
     if (!csvFile.empty())
         clearLeftovers(folderOf(csvFile), "payroll");
-    if (!folder.empty())
-        clearLeftovers(folder, "payroll");
+    if (!request.folder.empty())
+        clearLeftovers(request.folder, "payroll");
     if (csvFile.empty()) {
         if (const std::string problem = csvToStandardOutput(rows); !problem.empty())
             return fail(problem);
     } else {
         const std::string problem = writeWhole(csvFile, "payroll", fileMode, [&rows](const std::string& temp) {
-            return CSV().write(temp, rows, static_cast<int>(rowCells));
+            return CSV().write(temp, rows, CSV::payrollColumns);
         });
         if (!problem.empty())
             return fail(problem + "; nothing was written");
     }
 
-    const std::string otHoliText = otHoli ? "Yes" : "No";
+    const std::string otHoliText = request.otHoli ? "Yes" : "No";
     for (size_t r = 0; r < statementFiles.size(); ++r) {
         const std::vector<std::string> row(rows.begin() + static_cast<long>(r * rowCells),
                                            rows.begin() + static_cast<long>((r + 1) * rowCells));
-        const std::string html = paystatement::statement(row, regRate, otRate, otHoliText);
+        const std::string html = paystatement::statement(row, request.regRate, request.otRate, otHoliText);
         const std::string problem
             = writeWhole(statementFiles[r], "payroll", fileMode,
                          [&html](const std::string& temp) { return writeText(temp, html); });
@@ -236,11 +276,62 @@ int payroll(const Options& options)
     if (!csvFile.empty()) {
         std::cout << "Payroll of " << employees << (employees == 1 ? " employee" : " employees") << " written to "
                   << csvFile;
-        if (!folder.empty())
-            std::cout << ", with " << statementFiles.size() << " pay statements in " << folder;
+        if (!request.folder.empty())
+            std::cout << ", with " << statementFiles.size() << " pay statements in " << request.folder;
         std::cout << ".\n";
     }
     return ok;
 }
+
+int payroll(const Options& options)
+{
+    Request request;
+    if (const int refusal = checkRequest(options, request); refusal != ok)
+        return refusal;
+    std::vector<std::string> rows;
+    if (const int refusal = computeReport(request, rows); refusal != ok)
+        return refusal;
+    return writeReport(request, rows);
+}
+
+}
+
+extern const Command payrollCommand = {
+    "payroll",
+    "[--db FILE] --from DATE --to DATE --regular-rate N --overtime-rate N\n"
+    "--regular-hours N [--all | --dept NAME | --id ID] [--places 0|2|3]\n"
+    "[--no-holiday-overtime] [--csv FILE] [--statements FOLDER]",
+    "the console's payroll report without a window: CSV and pay statements.",
+    "[--db FILE] --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "           --regular-rate N --overtime-rate N --regular-hours N\n"
+    "           [--all | --dept NAME | --id ID] [--places 0|2|3] [--no-holiday-overtime]\n"
+    "           [--csv FILE] [--statements FOLDER]",
+    "Computes the payroll of the console's Payroll page, with the same figures.\n"
+    "  --from, --to           the range of sign-in dates, both days included\n"
+    "  --regular-rate N       regular pay per hour, written as on the Payroll page (12.5)\n"
+    "  --overtime-rate N      overtime pay per hour, also paid for hours on holidays\n"
+    "  --regular-hours N      regular working hours of one shift\n"
+    "  --all                  every employee (the default)\n"
+    "  --dept NAME            the employees of one department\n"
+    "  --id ID                one employee\n"
+    "  --places 0|2|3         decimal places of every figure (default 2)\n"
+    "  --no-holiday-overtime  no holiday hours or pay (\"OT pay for holidays: No\")\n"
+    "  --csv FILE             write the report to FILE instead of standard output: one line\n"
+    "                         per employee of 11 quoted values (ID, name, department, days,\n"
+    "                         hours, overtime hours, holiday hours, overtime pay, regular pay,\n"
+    "                         holiday pay, total pay), no header, as the console's Single Save\n"
+    "  --statements FOLDER    also write the console's HTML pay statement of each employee to\n"
+    "                         FOLDER/statement_ID.html; characters of the ID that cannot be in\n"
+    "                         a file name (/ \\ : * ? \" < > |, control characters) become \"_\"\n"
+    "Hours are the real time between sign-in and sign-out under the local time zone (TZ),\n"
+    "also across a daylight-saving change. A FILE or statement that exists is replaced, each\n"
+    "whole or not at all, and can be read by its owner and group only. Numbers take a point as\n"
+    "decimal mark. A date that is not a real one, a number that is not a number or is negative,\n"
+    "a range that ends before it starts, a department without employees, an ID without an\n"
+    "employee, figures too large to compute exactly and a statement file name longer than the\n"
+    "folder takes are refused, and nothing is written.\n",
+    "Exit status: 0 done, 1 refused or failed, 2 wrong usage (an unknown or missing option).\n",
+    payroll,
+};
 
 }
