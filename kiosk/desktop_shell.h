@@ -2,7 +2,9 @@
 
 // The few window-manager and keyboard-hook operations the lock-down needs.
 // Windows: the real user-interface calls (desktop_shell_win.cpp).
-// Elsewhere: an in-memory stand-in (desktop_shell_stub.cpp) so the lock-down builds, runs and is tested.
+// Elsewhere, chosen when the kiosk starts (desktop_shell_posix.cpp): an X11 desktop through EWMH and Xlib
+// (desktop_shell_x11.cpp), or an in-memory stand-in (desktop_shell_stub.cpp) where no program can lock
+// the desktop, so the lock-down builds, runs and is tested anywhere.
 
 #if defined(_WIN32)
 
@@ -61,7 +63,8 @@ struct KeyEvent
 };
 
 /// First top-level window of that class and title; nullptr matches any. Class names ignore case.
-/// Returns nullptr when none matches.
+/// Returns nullptr when none matches. On an X11 desktop the Windows shell's desktop, taskbar and task
+/// manager stand for every desktop window, every dock and panel, and every task manager there.
 WindowHandle findWindow(const char* className, const char* title);
 
 // Operations on a nullptr window do nothing.
@@ -91,7 +94,8 @@ struct WindowState
     bool minimised = false;
 };
 
-/// Forgets every window, hook, key state and record of earlier calls.
+/// Forgets every window, hook, key state and record of earlier calls, and makes the stand-in the desktop
+/// that every operation acts on from now on.
 void reset();
 
 WindowHandle addWindow(const std::string& className, const std::string& title, WindowState state = {});

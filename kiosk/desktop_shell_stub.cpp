@@ -1,6 +1,6 @@
-// In-memory desktop for platforms without the Windows shell: windows keep their shown, enabled and
+// In-memory desktop for the tests and for sessions no program can lock: windows keep their shown, enabled and
 // minimised states, hooks are kept in a list, and key events reach the hook only through feedKey.
-#include "kiosk/desktop_shell.h"
+#include "kiosk/desktop_shell_backend.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,6 +71,9 @@ const char* commandName(ShowCommand command)
 }
 
 }
+
+// The operations themselves; standInDesktop() hands them out as a Backend.
+namespace standin {
 
 WindowHandle findWindow(const char* className, const char* title)
 {
@@ -149,11 +152,6 @@ LRESULT callNextHook(HookHandle hook, int code, WPARAM wParam, LPARAM lParam)
     return stub::nextHookAnswer;
 }
 
-KeyEvent keyEventOf(LPARAM lParam)
-{
-    return *reinterpret_cast<const KeyEvent*>(lParam);
-}
-
 bool isKeyDown(int key)
 {
     std::lock_guard<std::mutex> lock(guard);
@@ -161,10 +159,41 @@ bool isKeyDown(int key)
     return found != desktop.keysDown.end() && found->second;
 }
 
+}
+
+namespace {
+
+class StandInDesktop final : public Backend
+{
+public:
+    WindowHandle findWindow(const char* className, const char* title) override
+    {
+        return standin::findWindow(className, title);
+    }
+    void showWindow(WindowHandle window, ShowCommand command) override { standin::showWindow(window, command); }
+    void enableWindow(WindowHandle window, bool enabled) override { standin::enableWindow(window, enabled); }
+    HookHandle installKeyboardHook(KeyboardHookProc proc) override { return standin::installKeyboardHook(proc); }
+    void removeKeyboardHook(HookHandle hook) override { standin::removeKeyboardHook(hook); }
+    LRESULT callNextHook(HookHandle hook, int code, WPARAM wParam, LPARAM lParam) override
+    {
+        return standin::callNextHook(hook, code, wParam, lParam);
+    }
+    bool isKeyDown(int key) override { return standin::isKeyDown(key); }
+};
+
+}
+
+Backend& standInDesktop()
+{
+    static StandInDesktop desktop;
+    return desktop;
+}
+
 namespace stub {
 
 void reset()
 {
+    useStandInDesktop();
     std::lock_guard<std::mutex> lock(guard);
     for (auto& w : desktop.windows)
         oldWindows.push_back(std::move(w));

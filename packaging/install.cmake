@@ -37,6 +37,13 @@ foreach(entry IN LISTS ostrel_programs)
 endforeach()
 install(TARGETS ostrel-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# A session the display manager lists: the kiosk alone in a kiosk compositor, where no desktop can be locked.
+install(FILES ${ostrel_packaging}/ostrel-kiosk.session.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/wayland-sessions
+        RENAME ostrel-kiosk.desktop)
+# How to make a PC the kiosk's alone; the package itself changes no system setting.
+install(FILES ${ostrel_packaging}/kiosk-pc/README.kiosk-pc DESTINATION ${ostrel_doc})
+install(FILES ${ostrel_packaging}/kiosk-pc/10-ostrel-kiosk.conf DESTINATION ${ostrel_doc}/examples)
+
 # Everything in share/ostrel is what the launchers link into the data folder.
 set(ostrel_help_files ${OSTREL_RUN_DIR}/ostrel.chm ${OSTREL_RUN_DIR}/ostrel_admin.chm)
 set(ostrel_shipped ${ostrel_help_files})
@@ -78,10 +85,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
 # GTK draws its theme's check marks and radio bullets from SVG pictures.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-common")
-# The launchers show their refusals in a message box with either one. A store on a server needs a
-# PostgreSQL server somewhere on the network, not on every kiosk: the client library (libpq5) is a
-# dependency through dpkg-shlibdeps, the server only a suggestion.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity | x11-utils, postgresql")
+# The launchers show their refusals in a message box with either one; the kiosk session runs in cage, which
+# does not start without Xwayland. A store on a server needs a PostgreSQL server somewhere on the network,
+# not on every kiosk: the client library (libpq5) is a dependency through dpkg-shlibdeps, the server only a
+# suggestion.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity | x11-utils, cage, xwayland, postgresql")
 set(OSTREL_PACKAGE_SHARE ${CPACK_PACKAGING_INSTALL_PREFIX}/${ostrel_share})
 configure_file(${ostrel_packaging}/debian/postinst.in ${CMAKE_BINARY_DIR}/packaging/debian/postinst @ONLY)
 configure_file(${ostrel_packaging}/debian/postrm.in ${CMAKE_BINARY_DIR}/packaging/debian/postrm @ONLY)

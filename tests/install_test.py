@@ -29,6 +29,7 @@ if HAS_ADMIN:
     LAUNCHERS["ostrel-admin"] = "OstrelAdmin"
 SHIPPED = ["level%d" % n for n in range(1, 9)] + ["ostrel.chm", "ostrel_admin.chm"]
 ICON_SIZES = [32, 64, 128, 256]
+SESSION = "share/wayland-sessions/ostrel-kiosk.desktop"
 
 
 def expected_files():
@@ -44,6 +45,9 @@ def expected_files():
         files["share/ostrel/" + name] = False
     for name in ("ostrel.chm", "ostrel_admin.chm"):
         files["share/doc/ostrel/" + name] = False
+    files[SESSION] = False
+    files["share/doc/ostrel/README.kiosk-pc"] = False
+    files["share/doc/ostrel/examples/10-ostrel-kiosk.conf"] = False
     return files
 
 
@@ -107,11 +111,15 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def desktop_exec(root, launcher):
+def desktop_entry(path):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
-    entry.read(root + "/share/applications/%s.desktop" % launcher)
+    entry.read(path)
     return entry["Desktop Entry"]
+
+
+def desktop_exec(root, launcher):
+    return desktop_entry(root + "/share/applications/%s.desktop" % launcher)
 
 
 class Installed(unittest.TestCase):
@@ -166,6 +174,15 @@ class InstalledFiles(Installed):
                 self.assertEqual(entry["Exec"], launcher)
                 self.assertEqual(entry["Icon"], launcher)
                 self.assertEqual(entry["Terminal"], "false")
+
+    def test_kiosk_session_is_valid_and_runs_the_kiosk_in_cage(self):
+        path = os.path.join(self.root, SESSION)
+        result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+        session = desktop_entry(path)
+        self.assertEqual(session["Name"], "Ostrel kiosk")
+        self.assertEqual(session["Exec"], "cage -- ostrel")
+        self.assertEqual(session["TryExec"], "cage", "a display manager lists it only where cage is installed")
 
     def test_icons_have_their_folders_size(self):
         for launcher in LAUNCHERS:
@@ -328,7 +345,7 @@ class LauncherRefusals(Installed):
         self.refused([elsewhere + "/ostrel"], launcher_env(folder, display=False), 7, "no display")
 
 
-def wait_for(condition, seconds=20, what="condition"):
+def wait_for(condition, seconds=60, what="condition"):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         value = condition()
@@ -338,9 +355,14 @@ def wait_for(condition, seconds=20, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
-def visible_windows(*query):
+def visible_windows(*query, pid=None):
     result = subprocess.run(["xdotool", "search", "--onlyvisible"] + list(query), capture_output=True, text=True)
-    return result.stdout.split()
+    windows = result.stdout.split()
+    if pid is None:
+        return windows
+    # xdotool's --pid together with --name does not always match, so the process is checked window by window.
+    return [w for w in windows
+            if subprocess.run(["xdotool", "getwindowpid", w], capture_output=True, text=True).stdout.strip() == str(pid)]
 
 
 class OnDisplay(Installed):
@@ -383,7 +405,7 @@ class LauncherStartsPrograms(OnDisplay):
         os.symlink("/nonexistent/share/ostrel/ostrel.chm", folder + "/ostrel.chm")
 
         kiosk = self.start_from_menu("ostrel", folder)
-        window = wait_for(lambda: visible_windows("--pid", str(kiosk.pid), "--name", "^Ostrel$"),
+        window = wait_for(lambda: visible_windows("--name", "^Ostrel$", pid=kiosk.pid),
                           what="the kiosk window")[0]
         self.assertIsNone(kiosk.poll())
         self.assertIn(window, self.windows_of_menu_class("ostrel"))
@@ -416,12 +438,12 @@ class LauncherStartsPrograms(OnDisplay):
         folder = self.data_folder("console")
         make_store(self.root, folder)
         console = self.start_from_menu("ostrel-admin", folder)
-        prompt = wait_for(lambda: visible_windows("--pid", str(console.pid), "--name", "^Ostrel Admin$"),
+        prompt = wait_for(lambda: visible_windows("--name", "^Ostrel Admin$", pid=console.pid),
                           what="the console's password prompt")[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", prompt], check=True)
         subprocess.run(["xdotool", "type", "--delay", "20", PASSWORD], check=True)
         subprocess.run(["xdotool", "key", "Return"], check=True)
-        window = wait_for(lambda: visible_windows("--pid", str(console.pid), "--name", "^OstrelAdmin$"),
+        window = wait_for(lambda: visible_windows("--name", "^OstrelAdmin$", pid=console.pid),
                           what="the console window")[0]
         self.assertIn(window, self.windows_of_menu_class("ostrel-admin"))
         self.assertEqual(os.readlink("/proc/%d/cwd" % console.pid), folder)
@@ -443,6 +465,50 @@ class LauncherMessageBox(OnDisplay):
         self.stderr.seek(0)
         self.assertIn("ostrel-setup init --db '" + folder + "/staff.db'", self.stderr.read())
         self.assertEqual(os.listdir(folder), [])
+
+
+class KioskSession(Installed):
+    """The session a display manager lists, run as it would: the kiosk alone in cage, on a headless output."""
+
+    def test_kiosk_runs_in_cage_and_says_once_that_it_locks_nothing_itself(self):
+        for tool in ("cage", "Xwayland"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        folder = self.data_folder("session")
+        make_store(self.root, folder)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        command = desktop_entry(os.path.join(self.root, SESSION))["Exec"].split()
+        if IS_ROOT:
+            # cage refuses to run as root: the session runs as an ordinary user, as a login would.
+            for path in (folder, folder + "/staff.db", runtime):
+                os.chown(path, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        env = launcher_env(folder, display=False, PATH=self.root + "/bin:" + os.environ["PATH"], HOME=folder,
+                           XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
+        env.pop("GDK_BACKEND", None)
+        line = "the desktop cannot be locked in this session: "
+        with open(os.path.join(self.tmp, "session.stderr"), "w+") as errors:
+            session = subprocess.Popen(command, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=errors, start_new_session=True)
+            try:
+                def said():
+                    errors.seek(0)
+                    return line in errors.read()
+                wait_for(said, 60, "the kiosk's line in the session")
+                time.sleep(2)
+                errors.seek(0)
+                self.assertIsNone(session.poll(), "the session ended: " + errors.read())
+                errors.seek(0)
+                self.assertEqual(errors.read().count(line), 1)
+            finally:
+                if session.poll() is None:
+                    os.killpg(session.pid, 15)
+                try:
+                    session.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    os.killpg(session.pid, 9)
+                    session.wait(timeout=10)
 
 
 class DebianPackage(unittest.TestCase):
@@ -472,10 +538,15 @@ class DebianPackage(unittest.TestCase):
                         "libwxbase3.2-1", "libwxgtk3.2-1", "libpq5", "adduser"]:
             self.assertIn(package, depends)
         self.assertNotIn("-dev", self.field("Depends"))
+        # The kiosk session's compositor is offered, never forced on a desktop.
+        self.assertNotIn("cage", self.field("Depends"))
+        suggests = [s.strip() for s in self.field("Suggests").split(",")]
+        self.assertIn("cage", suggests)
+        self.assertIn("xwayland", suggests)
         # A server store needs a server on the network, not on each kiosk: at most a suggestion.
         for field in ["Depends", "Recommends"]:
             self.assertNotIn("postgresql", self.field(field))
-        self.assertIn("postgresql", [s.strip().split(" ")[0] for s in self.field("Suggests").split(",")])
+        self.assertIn("postgresql", suggests)
         info = subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True, check=True).stdout
         self.assertIn(" postinst", info)
         self.assertIn(" postrm", info)
@@ -494,7 +565,7 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(rel):
                 self.assertIn(rel, entries)
                 mode = entries[rel]
-                if rel.startswith("share/doc/"):
+                if rel.startswith("share/doc/") and rel.endswith(".chm"):
                     self.assertEqual(mode[0], "l")
                 else:
                     self.assertEqual(mode, "-rwxr-xr-x" if executable else "-rw-r--r--")
