@@ -73,6 +73,8 @@ int integrityCheck(Connection& connection, std::vector<std::string>& lines)
 
 int readTableList(Connection& connection)
 {
+    if (connection.onServer())
+        return connection.run("select count(*) from information_schema.tables");
     return connection.run("select count(*) from sqlite_master");
 }
 
@@ -102,6 +104,11 @@ const std::vector<TableShape>& tableShapes()
 
 int tableColumns(Connection& connection, const std::string& table, std::vector<std::string>& columns)
 {
+    // A server's tables end in rowid, the order of writing that a file keeps unasked: not one of the columns.
+    if (connection.onServer())
+        return connection.run("select column_name from information_schema.columns where table_schema = current_schema()"
+                              " and table_name = ? and column_name <> 'rowid' order by ordinal_position",
+                              {table}, &columns);
     return connection.run("select name from pragma_table_info(?)", {table}, &columns);
 }
 
