@@ -107,9 +107,10 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
 
 int storeTablesOnServer(Connection& connection, std::vector<std::string>& tables)
 {
-    return connection.run("select table_name from information_schema.tables where table_schema = current_schema()"
-                          " and table_name in ('staff', 'time_io', 'logs_time_io', 'holi', 'config', 'temp')"
-                          " order by table_name",
+    // The catalog, not the information schema, which hides the tables a role may not read.
+    return connection.run("select tablename from pg_tables where schemaname = current_schema()"
+                          " and tablename in ('staff', 'time_io', 'logs_time_io', 'holi', 'config', 'temp')"
+                          " order by tablename",
                           {}, &tables);
 }
 

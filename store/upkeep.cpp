@@ -105,9 +105,11 @@ const std::vector<TableShape>& tableShapes()
 int tableColumns(Connection& connection, const std::string& table, std::vector<std::string>& columns)
 {
     // A server's tables end in rowid, the order of writing that a file keeps unasked: not one of the columns.
+    // The catalog, not the information schema, which hides the tables a role may not read.
     if (connection.onServer())
-        return connection.run("select column_name from information_schema.columns where table_schema = current_schema()"
-                              " and table_name = ? and column_name <> 'rowid' order by ordinal_position",
+        return connection.run("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid"
+                              " where c.relnamespace = current_schema()::regnamespace and c.relname = ?"
+                              " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
                               {table}, &columns);
     return connection.run("select name from pragma_table_info(?)", {table}, &columns);
 }
