@@ -243,6 +243,26 @@ TEST_F(SetupServer, KioskRoleGrantsAnExistingRoleAndRefusesWhatNoGrantLimits)
     TestServer::shared().admin("DROP ROLE " + role);
 }
 
+TEST_F(SetupServer, ARoleThatMayNotReadTheStoreIsToldSoAndStillSeesItsTables)
+{
+    const std::string uri = newDatabase();
+    ASSERT_EQ(runWith("init --password-stdin --db " + quoted(uri), std::string(password) + "\n").status, 0);
+    const std::string role = "visitor_" + std::to_string(::getpid());
+    ASSERT_TRUE(TestServer::shared().admin("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN"));
+    const std::string asVisitor = uri.substr(0, uri.find("&user=")) + "&user=" + role;
+    makeWorkplaceFile("staff.db");
+    const Refusal cases[] = {
+        {"check", "check --db " + quoted(asVisitor), 1, "cannot read " + asVisitor + ": authorization denied"},
+        {"a copy onto the tables it may not read", "copy staff.db " + quoted(asVisitor), 1,
+         "already holds the store's tables"},
+    };
+    for (const Refusal& c : cases)
+        expectRefusal(c);
+    TestServer::shared().dropDatabase(uri);
+    databases_.clear();
+    TestServer::shared().admin("DROP ROLE " + role);
+}
+
 TEST_F(SetupServer, WithoutDbTheToolWorksOnTheStoreThatStoreConfNames)
 {
     const std::string uri = newDatabase();

@@ -222,10 +222,10 @@ int check(const Options& options)
 {
     const std::string& db = options.db;
     const std::string name = shown(db);
-    if (!store::isServerName(db)) {
-        if (const std::string problem = storeFileProblem(db); !problem.empty())
-            return fail(problem);
-    }
+    // On a server the first failed read ends the snapshot's transaction: one that cannot be read is said at once.
+    if (const std::string problem = store::isServerName(db) ? storeProblem(db) : storeFileProblem(db);
+        !problem.empty())
+        return fail(problem);
     std::vector<std::string> problems;
     std::string counts;
     {
