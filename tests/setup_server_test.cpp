@@ -11,9 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,6 +154,55 @@ TEST_F(SetupServer, CopyTakesAWorkplaceToAServerAndBackRowForRowAndTheCopiesPass
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "Copied " + uri + " to nightly.db (5 employees, 5 history rows).\n");
     EXPECT_EQ(everything("nightly.db"), everything("staff.db"));
+}
+
+TEST_F(SetupServer, ABackupOfAServerWhilePunchesAreWrittenHoldsEveryEarlierPunchAndNoHalfOne)
+{
+    const std::string uri = newDatabase();
+    ASSERT_EQ(runWith("init --password-stdin --db " + quoted(uri), std::string(password) + "\n").status, 0);
+    std::vector<std::string> staff;
+    for (int e = 0; e < 60; ++e)
+        staff.insert(staff.end(), {std::to_string(1000 + e), "Name", "Dept"});
+    SQLiteDB(uri).massAddStaff(staff);
+    const auto history = [](const std::string& store) {
+        return sql("select id, date_in, time_in, date_out, time_out from logs_time_io order by rowid", {}, store);
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> punches{0};
+    std::thread kiosk([&] {
+        std::mt19937 random(7);
+        SQLiteDB db(uri);
+        while (!stop) {
+            db.updateTimeDate(std::to_string(1000 + random() % 60));
+            if (db.punchStatus != 0)
+                ++punches;
+        }
+    });
+    while (punches < 20)
+        std::this_thread::yield();
+    for (const char* copy : {"copy1.db", "copy2.db", "copy3.db"}) {
+        SCOPED_TRACE(copy);
+        const auto committed = history(uri);
+        const Outcome o = runTool("backup --db " + quoted(uri) + " " + copy);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(runTool(std::string("check --db ") + copy).status, 0);
+        const auto rows = history(copy);
+        ASSERT_GE(rows.size(), committed.size());
+        EXPECT_TRUE(std::equal(committed.begin(), committed.end(), rows.begin()))
+            << "the punches committed before the backup began are in it, in their order";
+        // Each employee's open record is the last history row written for them: no punch is half in the copy.
+        const auto torn = sql("select t.id from time_io t where not exists (select 1 from logs_time_io l"
+                              " where l.rowid = (select max(rowid) from logs_time_io where id = t.id)"
+                              " and l.date_in = t.date_in and l.time_in = t.time_in"
+                              " and l.date_out = t.date_out and l.time_out = t.time_out)"
+                              " and t.date_in <> ''",
+                              {}, copy);
+        EXPECT_TRUE(torn.empty()) << "a punch is half in the copy, first " << torn.front();
+    }
+    stop = true;
+    kiosk.join();
+    EXPECT_GT(history(uri).size(), history("copy1.db").size()) << "punches went on while the copies were made";
 }
 
 TEST_F(SetupServer, CopyNeverWritesOverAStoreAndACopyThatFailsLeavesNothing)
