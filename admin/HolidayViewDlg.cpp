@@ -5,6 +5,7 @@
 #include "dialogs/framepieces.h"
 #include "dialogs/storetext.h"
 #include "store/db.h"
+#include "store/store_conf.h"
 
 #include <sqlite3.h>
 
@@ -114,7 +115,7 @@ void HolidayViewDlg::showError(const wxString& text)
 
 void HolidayViewDlg::refreshHolidayList()
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     db.getHolidayDates();
 
     wxGrid* grid = holiHoliListGrid;
@@ -136,7 +137,7 @@ void HolidayViewDlg::refreshHolidayList()
 
 void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string name = toStore(holiNameField->GetValue());
     const std::string date = toStore(pickedDay());
     const std::string what = holidayText(name, date) + " was not added";
@@ -162,7 +163,7 @@ void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
 
 void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string newDate = toStore(pickedDay());
     const std::string newName = toStore(holiNameField->GetValue());
     const int row = holiHoliListGrid->GetGridCursorRow();
@@ -181,7 +182,7 @@ void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
 
 void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const int row = holiHoliListGrid->GetGridCursorRow();
     const std::string name = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 0));
     const std::string date = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 1));

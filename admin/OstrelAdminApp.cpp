@@ -2,6 +2,7 @@
 
 #include "admin/OstrelAdminFrm.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/storechoice.h"
 
 wxIMPLEMENT_APP(OstrelAdminFrmApp);
 
@@ -12,6 +13,8 @@ OstrelAdminFrmApp::~OstrelAdminFrmApp() = default;
 bool OstrelAdminFrmApp::OnInit()
 {
     useCompactChoices();
+    if (!chooseProgramStore())
+        return false;
 
     OstrelAdminFrm* frame = new OstrelAdminFrm(nullptr);
     SetTopWindow(frame);

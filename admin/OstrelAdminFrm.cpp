@@ -16,6 +16,7 @@
 #include "dialogs/sysPolicyDlg.h"
 #include "store/CSV.h"
 #include "store/db.h"
+#include "store/store_conf.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -85,7 +86,7 @@ OstrelAdminFrm::OstrelAdminFrm(wxWindow* parent, wxWindowID id, const wxString& 
 {
     CreateGUIControls();
     searchRowCount = 0;
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     passwordGate();
 
     // The rest runs whatever the gate decided: a refused window is only queued for deletion.
@@ -404,7 +405,7 @@ void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<
 {
     if (!confirmWarning(question))
         return;
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     command(db);
     if (db.resultCode != 0)
         showError(fromStore(admintext::notDoneMessage(notDone, db.resultCode)));
@@ -414,7 +415,7 @@ void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<
 
 void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string name = toStore(addNameField->GetValue());
     const std::string dept = toStore(addDeptField->GetValue());
     const std::string id = toStore(addIDField->GetValue());
@@ -458,7 +459,7 @@ void OstrelAdminFrm::fillResultsGrid(const std::vector<std::string>& cells, std:
 
 void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     emptyResultsGrid();
 
     const std::string id = toStore(searchIDField->GetValue());
@@ -498,7 +499,7 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
     if (searchResultsGrid->IsCellEditControlEnabled())
         searchResultsGrid->DisableCellEditControl();
 
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string key = toStore(searchIDField->GetValue());
     const std::string newId = toStore(searchResultsGrid->GetCellValue(0, 0));
     db.updateStaff(newId, toStore(searchResultsGrid->GetCellValue(0, 1)),
@@ -510,7 +511,7 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
 
 void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string id = toStore(searchIDField->GetValue());
     db.deleteStaff(id, false);
     if (db.resultCode != 0)
@@ -556,7 +557,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
     std::string refusal = "Wrong File Type";
     if (csv.fileType == layout) {
         const admintext::ListRows rows = admintext::sortRows(command, csv.records);
-        SQLiteDB db(storeFileName);
+        SQLiteDB db(store::programStore());
         if (rows.items > 0)
             run(db, rows.cells);
         refusal = admintext::massRefusalMessage(command, db.refused, rows.items + rows.bad.size(), db.resultCode,
@@ -601,7 +602,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
         return;
 
     std::optional<wxBusyCursor> busy(std::in_place);
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     std::vector<std::string> problems;
     for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
         // An empty file in place of a table the store would not give would look like an empty table.
@@ -642,7 +643,7 @@ void OstrelAdminFrm::resetStaffTimeIO(wxCommandEvent&)
         return;
 
     const std::string id = toStore(prompt.GetValue());
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     if (!db.isIDValid(id)) {
         showError(fromStore(admintext::staffNotValidMessage(id)));
         return;
@@ -691,7 +692,7 @@ void OstrelAdminFrm::payViewHolidaysButtonClick(wxCommandEvent&)
 void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&)
 {
     const wxString id = payIDField->GetValue();
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     db.getStaffInfo(toStore(id));
     if (db.results.size() >= 3) {
         payDeptField->SetValue(fromStore(db.results[2]));
@@ -709,7 +710,7 @@ void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&)
 
 void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     std::optional<wxBusyCursor> busy(std::in_place);
     const wxString who = payTypeChoice->GetStringSelection();
     db.setCalPayDept(toStore(who));

@@ -1,9 +1,12 @@
 #include "admin/admintext.h"
 
+#include "store/connection.h"
 #include "store/payroll_number.h"
+#include "store/store_conf.h"
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace admintext {
@@ -66,7 +69,7 @@ std::string storeFailureReason(int resultCode)
     switch (resultCode & 0xff) {
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
-        return "the database \"staff.db\" cannot be opened";
+        return "the database \"" + store::forPeople(store::programStore()) + "\" cannot be opened";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return "the database is busy with another program; try again in a moment";
@@ -80,6 +83,9 @@ std::string storeFailureReason(int resultCode)
         return "the database is damaged";
     case SQLITE_CONSTRAINT:
         return "the database refused it as a duplicate";
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+        return "the database does not allow this user to do it";
     case SQLITE_NOMEM:
         return "the computer ran out of memory";
     case SQLITE_ERROR:
@@ -91,7 +97,11 @@ std::string storeFailureReason(int resultCode)
 
 std::string unreadableStoreMessage(const std::string& folder)
 {
-    return "The database \"staff.db\" cannot be opened.\nIt was looked for in the folder \"" + folder + "\".";
+    const std::string& name = store::programStore();
+    if (store::isServerName(name))
+        return "The database \"" + store::forPeople(name) + "\" cannot be opened.\nIt is named in the file \""
+               + (std::filesystem::path(folder) / store::storeConfName).string() + "\".";
+    return "The database \"" + name + "\" cannot be opened.\nIt was looked for in the folder \"" + folder + "\".";
 }
 
 std::string addStaffRefusal(const std::string& id, int resultCode)

@@ -41,7 +41,8 @@ std::string exportFailureMessage(const std::vector<std::string>& problems);
 /// A store result code in plain words ("the disk is full"); empty for success.
 std::string storeFailureReason(int resultCode);
 
-/// Said at the password gate when the store could not be read, naming the folder it was looked in.
+/// Said at the password gate when the store could not be read, naming the folder it was looked in, or the
+/// server (without its password) and the store.conf that names it.
 std::string unreadableStoreMessage(const std::string& folder);
 
 /// Add Staff was refused or failed.

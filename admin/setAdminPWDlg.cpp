@@ -3,6 +3,7 @@
 #include "admin/admintext.h"
 #include "dialogs/fitlabels.h"
 #include "store/db.h"
+#include "store/store_conf.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
@@ -68,7 +69,7 @@ void setAdminPWDlg::closeDialog(int code)
 
 void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const bool oldValid = db.isAdminPWValid(setPWOldField->GetValue().utf8_string());
     const wxString newPassword = setPWConfirmField->GetValue();
     if (!oldValid || setPWNewField->GetValue() != newPassword) {

@@ -1,6 +1,7 @@
 #include "dialogs/sysPolicyDlg.h"
 
 #include "store/db.h"
+#include "store/store_conf.h"
 #include "dialogs/fitlabels.h"
 #include "store/policylevels.h"
 
@@ -48,7 +49,7 @@ sysPolicyDlg::sysPolicyDlg(wxWindow* parent, wxWindowID id, const wxString& titl
 {
     CreateGUIControls();
 
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const int level = db.getSysPolicyLevel();
     showLevelPicture(level);
     syspolLevelSlider->SetValue(level); // the slider clamps a stored value outside 1 to 8
@@ -119,7 +120,7 @@ void sysPolicyDlg::syspolCancelButtonClick(wxCommandEvent&)
 
 void sysPolicyDlg::syspolOKButtonClick(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     db.setSysPolicyLevel(std::to_string(syspolLevelSlider->GetValue()));
     // The administrator is still here: a level that did not reach the store must not pass silently.
     if (db.resultCode != 0)

@@ -2,6 +2,7 @@
 
 #include "kiosk/OstrelFrm.h"
 #include "dialogs/fitlabels.h"
+#include "dialogs/storechoice.h"
 #include "kiosk/osctrl.h"
 
 #include <wx/log.h>
@@ -15,6 +16,8 @@ OstrelFrmApp::~OstrelFrmApp() = default;
 bool OstrelFrmApp::OnInit()
 {
     useCompactChoices();
+    if (!chooseProgramStore())
+        return false;
 
     // The stored lock-down level applies before anything is shown.
     osControls = std::make_unique<OSControls>();

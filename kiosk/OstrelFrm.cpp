@@ -4,6 +4,7 @@
 #include "dialogs/adminpass.h"
 #include "dialogs/chmhelp.h"
 #include "store/db.h"
+#include "store/store_conf.h"
 #include "dialogs/fitlabels.h"
 #include "dialogs/framepieces.h"
 #include "dialogs/gridhtml.h"
@@ -382,7 +383,7 @@ void OstrelFrm::SetTabOrder()
 
 void OstrelFrm::initLogsPage()
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
 
     labelHistoryColumns(*logsGrid);
     logsGrid->EnableEditing(false);
@@ -472,7 +473,7 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)
 {
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     const std::string id = toStore(idField->GetValue());
     // An empty field is nobody, even where a hand-made staff row has an empty ID.
     if (!id.empty())
@@ -543,7 +544,7 @@ void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
     const int dateField = logsDateRadioBox->GetSelection();
     const bool byID = kiosktext::searchesByID(searchBy);
 
-    SQLiteDB db(storeFileName);
+    SQLiteDB db(store::programStore());
     if (byID)
         db.getLogsTimeDate(id, fromDate, toDate, dateField);
     else

@@ -4,6 +4,7 @@
 #include "store/connection.h"
 #include "store/db.h"
 #include "store/policylevels.h"
+#include "store/store_conf.h"
 
 #include <wx/app.h>
 
@@ -81,8 +82,8 @@ LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lPa
 }
 
 OSControls::OSControls()
-    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>(storeFileName)),
-      policyWatch(std::make_unique<store::ChangeWatch>(storeFileName))
+    : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>(store::programStore())),
+      policyWatch(std::make_unique<store::ChangeWatch>(store::programStore()))
 {
     runPolicy();
 }

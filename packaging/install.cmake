@@ -73,7 +73,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "staff time clock with a punch kiosk and a
 set(CPACK_PACKAGE_DESCRIPTION
     "Employees sign in and out at the kiosk by typing their ID; the administrator keeps the staff,\n\
 holidays and payroll in the console. Both share one SQLite store in ${OSTREL_DATA_DIR},\n\
-created with ostrel-setup.")
+created with ostrel-setup, or a store on a PostgreSQL server for several entrances.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -86,8 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
 # GTK draws its theme's check marks and radio bullets from SVG pictures.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-common")
 # The launchers show their refusals in a message box with either one; the kiosk session runs in cage, which
-# does not start without Xwayland.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity | x11-utils, cage, xwayland")
+# does not start without Xwayland. A store on a server needs a PostgreSQL server somewhere on the network,
+# not on every kiosk: the client library (libpq5) is a dependency through dpkg-shlibdeps, the server only a
+# suggestion.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity | x11-utils, cage, xwayland, postgresql")
 set(OSTREL_PACKAGE_SHARE ${CPACK_PACKAGING_INSTALL_PREFIX}/${ostrel_share})
 configure_file(${ostrel_packaging}/debian/postinst.in ${CMAKE_BINARY_DIR}/packaging/debian/postinst @ONLY)
 configure_file(${ostrel_packaging}/debian/postrm.in ${CMAKE_BINARY_DIR}/packaging/debian/postrm @ONLY)

@@ -1,6 +1,7 @@
 #include "store/copyrows.h"
 
 #include "store/connection.h"
+#include "store/schema.h"
 
 #include <sqlite3.h>
 
@@ -47,7 +48,7 @@ std::string insertOf(const Table& table, int rows)
 
 }
 
-int copyRows(Connection& source, Connection& dest, std::string& error)
+int copyRows(Connection& source, Connection& dest, std::string& error, bool makeTables)
 {
     const auto failed = [&](Connection& on, int code) {
         error = on.errorMessage();
@@ -63,6 +64,15 @@ int copyRows(Connection& source, Connection& dest, std::string& error)
     Transaction write(dest);
     if (write.beginCode() != SQLITE_OK)
         return failed(dest, write.beginCode());
+    if (makeTables) {
+        // A file's tables are made outside a transaction (its journal mode cannot change inside one).
+        if (!dest.onServer()) {
+            error = "the tables of a store file are made before the copy";
+            return SQLITE_MISUSE;
+        }
+        if (const int rc = dest.runScript(serverSchemaSql()); rc != SQLITE_OK)
+            return failed(dest, rc);
+    }
     // The new store's own settings give way to the copied ones.
     if (const int rc = dest.run("delete from config"); rc != SQLITE_OK)
         return failed(dest, rc);
@@ -93,6 +103,15 @@ int copyRows(Connection& source, Connection& dest, std::string& error)
     if (const int rc = write.commit(); rc != SQLITE_OK)
         return failed(dest, rc);
     return SQLITE_OK;
+}
+
+int storeTablesOnServer(Connection& connection, std::vector<std::string>& tables)
+{
+    // The catalog, not the information schema, which hides the tables a role may not read.
+    return connection.run("select tablename from pg_tables where schemaname = current_schema()"
+                          " and tablename in ('staff', 'time_io', 'logs_time_io', 'holi', 'config', 'temp')"
+                          " order by tablename",
+                          {}, &tables);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -11,6 +12,11 @@ class Connection;
 /// is read as one snapshot and dest is written in one transaction, so dest gets all of it or nothing;
 /// each table's rows keep the order they were written in (holidays get new keys in their order).
 /// Either side may be a file or a server. Returns the first failure's code; error gets its message.
-int copyRows(Connection& source, Connection& dest, std::string& error);
+/// With makeTables, dest is a database on a server without the store's tables, and gets them in the same
+/// transaction: a copy that fails leaves the database as it was.
+int copyRows(Connection& source, Connection& dest, std::string& error, bool makeTables = false);
+
+/// The store's tables that a database on a server already holds; none in a database a store can be made in.
+int storeTablesOnServer(Connection& connection, std::vector<std::string>& tables);
 
 }

@@ -73,6 +73,8 @@ int integrityCheck(Connection& connection, std::vector<std::string>& lines)
 
 int readTableList(Connection& connection)
 {
+    if (connection.onServer())
+        return connection.run("select count(*) from information_schema.tables");
     return connection.run("select count(*) from sqlite_master");
 }
 
@@ -102,6 +104,13 @@ const std::vector<TableShape>& tableShapes()
 
 int tableColumns(Connection& connection, const std::string& table, std::vector<std::string>& columns)
 {
+    // A server's tables end in rowid, the order of writing that a file keeps unasked: not one of the columns.
+    // The catalog, not the information schema, which hides the tables a role may not read.
+    if (connection.onServer())
+        return connection.run("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid"
+                              " where c.relnamespace = current_schema()::regnamespace and c.relname = ?"
+                              " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
+                              {table}, &columns);
     return connection.run("select name from pragma_table_info(?)", {table}, &columns);
 }
 

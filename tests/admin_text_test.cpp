@@ -1,6 +1,8 @@
 // The console's texts and decisions, without a window.
 #include "admin/admintext.h"
 
+#include "store/store_conf.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -122,6 +124,19 @@ TEST(AdminText, TheGateNamesTheFolderTheStoreWasLookedFor)
     EXPECT_EQ(text.rfind("The database \"staff.db\" cannot be opened.", 0), 0u) << text;
     EXPECT_NE(text.find("\"/srv/ostrel\""), std::string::npos) << text;
     EXPECT_EQ(text.find("Incorrect Password"), std::string::npos);
+}
+
+TEST(AdminText, OnAServerTheMessagesNameItWithoutItsPassword)
+{
+    store::useProgramStore("postgresql://console:Sesame42@db.example/ostrel?sslmode=require");
+    const std::string reason = storeFailureReason(SQLITE_CANTOPEN);
+    const std::string gate = unreadableStoreMessage("/srv/ostrel");
+    store::useProgramStore("staff.db");
+    EXPECT_EQ(reason, "the database \"postgresql://console@db.example/ostrel?sslmode=require\" cannot be opened");
+    EXPECT_EQ(gate, "The database \"postgresql://console@db.example/ostrel?sslmode=require\" cannot be opened.\n"
+                    "It is named in the file \"/srv/ostrel/store.conf\".");
+    // A role that may not do something (the kiosk's, used for the console) is told apart from a broken store.
+    EXPECT_EQ(storeFailureReason(SQLITE_AUTH), "the database does not allow this user to do it");
 }
 
 TEST(AdminText, ListRefusalsCountAndNameTheFirstFew)

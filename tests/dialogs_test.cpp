@@ -7,6 +7,8 @@
 #include "store/policylevels.h"
 #include "store/db.h"
 #include "dialogs/sysPolicyDlg.h"
+#include "dialogs/storechoice.h"
+#include "store/store_conf.h"
 
 #include "tests/support/gui_harness.h"
 #include <gmock/gmock.h>
@@ -765,6 +767,27 @@ TEST_F(AboutDialogTest, CallersShowItModallyOnTheStack)
         wxTEST_DIALOG(EXPECT_EQ(dlg.ShowModal(), wxID_OK), AboutAnswer());
     }
     pumpEvents();
+}
+
+TEST(ProgramStore, StoreConfChoosesTheServerAndOneThatCannotBeUsedStopsTheProgramWithAnErrorBox)
+{
+    TempDir dir;
+    EXPECT_TRUE(chooseProgramStore());
+    EXPECT_EQ(store::programStore(), "staff.db");
+
+    std::ofstream("store.conf") << "postgresql://kiosk@db.example/ostrel\n";
+    EXPECT_TRUE(chooseProgramStore());
+    EXPECT_EQ(store::programStore(), "postgresql://kiosk@db.example/ostrel");
+    store::useProgramStore("staff.db");
+
+    std::ofstream("store.conf") << "postgresql://kiosk:Sesame42@db.example/ostrel\n";
+    fs::permissions("store.conf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string expected = store::chooseStore(".").problem;
+    ASSERT_NE(expected, "");
+    bool chosen = true;
+    wxTEST_DIALOG(chosen = chooseProgramStore(), MessageAnswer(wxString::FromUTF8(expected)));
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(store::programStore(), "staff.db");
 }
 
 }

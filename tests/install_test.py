@@ -302,6 +302,14 @@ class LauncherRefusals(Installed):
                                  "the group writes a shared store, and other users cannot read any")
                 self.refused([self.launcher()], launcher_env(folder, display=False), 7, "no display")
 
+    def test_store_conf_stands_for_the_store_file(self):
+        """A store on a server leaves no staff.db in the folder: the program itself checks store.conf."""
+        folder = self.data_folder("server")
+        write_file(folder + "/store.conf", "postgresql://kiosk@db.example/ostrel\n")
+        for launcher in LAUNCHERS:
+            self.refused([self.launcher(launcher)], launcher_env(folder, display=False), 7,
+                         "no display to show " + LAUNCHERS[launcher], folder=folder)
+
     def test_store_that_is_not_a_store(self):
         cases = [  # (name, make it, text)
             ("folder", lambda s: os.mkdir(s), "is not a file"),
@@ -527,7 +535,7 @@ class DebianPackage(unittest.TestCase):
         depends = [d.strip().split(" ")[0] for d in self.field("Depends").split(",")]
         # Found by dpkg-shlibdeps from the programs' libraries, and what the maintainer scripts run.
         for package in ["libc6", "libstdc++6", "libsqlite3-0", "libsodium23", "libmspack0",
-                        "libwxbase3.2-1", "libwxgtk3.2-1", "adduser"]:
+                        "libwxbase3.2-1", "libwxgtk3.2-1", "libpq5", "adduser"]:
             self.assertIn(package, depends)
         self.assertNotIn("-dev", self.field("Depends"))
         # The kiosk session's compositor is offered, never forced on a desktop.
@@ -535,6 +543,10 @@ class DebianPackage(unittest.TestCase):
         suggests = [s.strip() for s in self.field("Suggests").split(",")]
         self.assertIn("cage", suggests)
         self.assertIn("xwayland", suggests)
+        # A server store needs a server on the network, not on each kiosk: at most a suggestion.
+        for field in ["Depends", "Recommends"]:
+            self.assertNotIn("postgresql", self.field(field))
+        self.assertIn("postgresql", suggests)
         info = subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True, check=True).stdout
         self.assertIn(" postinst", info)
         self.assertIn(" postrm", info)

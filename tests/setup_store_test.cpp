@@ -317,9 +317,11 @@ TEST(SetupHelp, EveryCommandExplainsItself)
         {"--help", "Usage:\n  ostrel-setup init"},
         {"init --help", "Usage: ostrel-setup init"},
         {"passwd --help", "Usage: ostrel-setup passwd"},
-        {"backup --help", "Usage: ostrel-setup backup [--db FILE] DEST"},
-        {"check --help", "Usage: ostrel-setup check [--db FILE]"},
+        {"backup --help", "Usage: ostrel-setup backup [--db STORE] DEST"},
+        {"check --help", "Usage: ostrel-setup check [--db STORE]"},
         {"payroll --from 2025-01-01 --help", "Usage: ostrel-setup payroll"},
+        {"copy --help", "Usage: ostrel-setup copy SRC DEST"},
+        {"kiosk-role --help", "Usage: ostrel-setup kiosk-role [--db URI] NAME"},
     };
     for (const auto& c : cases) {
         const Outcome o = runTool(c.args);

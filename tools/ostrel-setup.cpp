@@ -2,6 +2,8 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "store/store_conf.h"
+
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -11,7 +13,8 @@ using namespace setup;
 
 namespace {
 
-const Command* const commands[] = {&initCommand, &passwdCommand, &backupCommand, &checkCommand, &payrollCommand};
+const Command* const commands[] = {&initCommand,  &passwdCommand, &backupCommand,   &checkCommand,
+                                   &payrollCommand, &copyCommand,  &kioskRoleCommand};
 
 /// Each line of text after the first, indented by that many blanks.
 std::string indented(const std::string& text, size_t blanks)
@@ -25,10 +28,10 @@ std::string indented(const std::string& text, size_t blanks)
     return lines;
 }
 
-/// A command's name in a column as wide as the longest, "payroll", and a blank.
+/// A command's name in a column as wide as the longest, "kiosk-role", and a blank.
 std::string nameColumn(const Command& command)
 {
-    const size_t width = 8;
+    const size_t width = 11;
     const std::string name = command.name;
     return name + std::string(width > name.size() ? width - name.size() : 1, ' ');
 }
@@ -43,6 +46,10 @@ std::string usage()
     for (const Command* c : commands)
         text += nameColumn(*c) + indented(c->summary, nameColumn(*c).size()) + "\n";
     return text + "\n"
+                  "STORE is a store file or the postgresql:// URI of a store on a PostgreSQL server.\n"
+                  "Without --db a command works on the store of the working directory: the server\n"
+                  "that its store.conf names, else \"staff.db\".\n"
+                  "\n"
                   "The password is asked twice on the terminal without echo, or read as one line\n"
                   "from standard input with --password-stdin. An empty password is refused.\n"
                   "\n"
@@ -64,7 +71,7 @@ struct OptionSpec
 };
 
 const OptionSpec optionSpecs[] = {
-    {"--db", "a file name", {"init", "passwd", "backup", "check", "payroll"}},
+    {"--db", "a file name or a postgresql:// URI", {"init", "passwd", "backup", "check", "payroll", "kiosk-role"}},
     {"--password-stdin", nullptr, {"init", "passwd"}},
     {"--sample-data", nullptr, {"init"}},
     {"--from", "a date (YYYY-MM-DD)", {"payroll"}},
@@ -111,6 +118,14 @@ std::string commandList(const OptionSpec& option)
     return text;
 }
 
+/// How many words that are not options a command takes: backup's DEST, copy's SRC and DEST, kiosk-role's NAME.
+size_t operandsOf(const std::string& command)
+{
+    if (command == "copy")
+        return 2;
+    return command == "backup" || command == "kiosk-role" ? 1 : 0;
+}
+
 /// Reads the command line into options; an empty text means it is well formed.
 std::string parse(const std::vector<std::string>& args, Options& options, bool& help)
 {
@@ -130,12 +145,13 @@ std::string parse(const std::vector<std::string>& args, Options& options, bool& 
                 note(a + " needs " + option->needs);
             } else if (a == "--db") {
                 options.db = args[++i];
+                options.dbGiven = true;
             } else if (!options.values.emplace(a, args[++i]).second) {
                 note(a + " is given twice");
             }
         } else if (options.command.empty() && findCommand(a) != nullptr) {
             options.command = a;
-        } else if (options.command == "backup" && options.operands.empty() && !a.empty() && a[0] != '-') {
+        } else if (options.operands.size() < operandsOf(options.command) && !a.empty() && a[0] != '-') {
             options.operands.push_back(a);
         } else {
             note("unknown argument '" + a + "'");
@@ -173,6 +189,13 @@ int main(int argc, char** argv)
     if (command == nullptr) {
         std::cerr << usage();
         return badUsage;
+    }
+    if (!options.dbGiven && takes(*findOption("--db"), options.command)) {
+        // The store the kiosk and the console would use here, so the tool never works on another one.
+        const store::StoreChoice choice = store::chooseStore(".");
+        if (!choice.problem.empty())
+            return fail(choice.problem);
+        options.db = choice.name;
     }
     return command->run(options);
 }

@@ -11,8 +11,9 @@ namespace setup {
 struct Options
 {
     std::string command;
-    std::string db = "staff.db";
-    std::vector<std::string> operands;         // words that are not options (backup's DEST)
+    std::string db = "staff.db";               // a store file or a server's postgresql:// URI
+    bool dbGiven = false;                      // else db is the store the working directory's programs use
+    std::vector<std::string> operands;         // words that are not options (backup's DEST, copy's SRC DEST)
     std::map<std::string, std::string> values; // options given with a value, by name
     std::set<std::string> flags;               // options given without one
 
@@ -44,5 +45,7 @@ extern const Command passwdCommand;
 extern const Command backupCommand;
 extern const Command checkCommand;
 extern const Command payrollCommand;
+extern const Command copyCommand;
+extern const Command kioskRoleCommand;
 
 }

@@ -1,5 +1,9 @@
 #include "tools/setupfiles.h"
 
+#include "store/connection.h"
+#include "store/copyrows.h"
+#include "store/schema.h"
+#include "store/store_conf.h"
 #include "store/upkeep.h"
 
 #include <sqlite3.h>
@@ -121,6 +125,71 @@ std::string storeContentProblem(const std::string& db)
     if (code == 0 || code == SQLITE_ERROR || code == SQLITE_NOTADB)
         return db + " is not an Ostrel store";
     return "cannot read " + db + ": " + reason(code);
+}
+
+std::string newCopyProblem(const std::string& dest)
+{
+    const Found there = look(dest, false);
+    switch (there.kind) {
+    case Kind::missing:
+        break;
+    case Kind::folder:
+        return dest + " is a folder; give the copy's file name, such as "
+               + (std::filesystem::path(dest) / "staff.db").string();
+    case Kind::unreachable:
+        if (there.error != ENOTDIR)
+            return "cannot reach " + dest + ": " + std::strerror(there.error);
+        break;
+    default:
+        return dest + " already exists; refusing to overwrite it";
+    }
+    if (const std::string problem = folderProblem(folderOf(dest), true); !problem.empty())
+        return "cannot create " + dest + ": " + problem;
+    return {};
+}
+
+std::string copyIntoNewFile(const std::string& source, const std::string& dest)
+{
+    std::string error;
+    if (store::createSchema(dest, error) != 0)
+        return "cannot make the tables of the copy: " + error;
+    {
+        store::Connection from(source);
+        store::Connection to(dest);
+        if (store::copyRows(from, to, error) != 0)
+            return "cannot copy " + shown(source) + ": " + error;
+    }
+    // The copy is renamed into place: everything must be in the file itself, none of it in its WAL.
+    bool blocked = false;
+    const int code = store::checkpoint(dest, blocked);
+    if (code != 0 || blocked)
+        return "cannot write the copy out in full: " + (code != 0 ? reason(code) : "the checkpoint was blocked");
+    return {};
+}
+
+std::string shown(const std::string& db)
+{
+    return store::forPeople(db);
+}
+
+std::string storeProblem(const std::string& db)
+{
+    if (!store::isServerName(db)) {
+        if (const std::string problem = storeFileProblem(db); !problem.empty())
+            return problem;
+        return storeContentProblem(db);
+    }
+    {
+        store::Connection connection(db);
+        if (!connection.isOpen())
+            return "cannot connect to " + shown(db) + ": " + connection.errorMessage();
+    }
+    int code = 0;
+    if (store::isStore(db, code))
+        return {};
+    if (code == 0 || code == SQLITE_ERROR)
+        return shown(db) + " holds no Ostrel store; make one there with 'ostrel-setup init' or 'ostrel-setup copy'";
+    return "cannot read " + shown(db) + ": " + reason(code);
 }
 
 namespace {

@@ -40,6 +40,21 @@ std::string storeFileProblem(const std::string& db);
 /// Why the file is not a store that can be read, or an empty text when it is one.
 std::string storeContentProblem(const std::string& db);
 
+/// Why no new copy of a store can be made at the file name dest: something is there already, it is a folder,
+/// or its folder is missing or cannot be written. An empty text when it can.
+std::string newCopyProblem(const std::string& dest);
+
+/// Copies every row of the store source (a file or a server) as one snapshot into the empty new file dest,
+/// with the file written out in full. An empty text means done.
+std::string copyIntoNewFile(const std::string& source, const std::string& dest);
+
+/// A store as messages name it: a file by its name, a server by its URI without the password.
+std::string shown(const std::string& db);
+
+/// Why db, a store file or a server's postgresql:// URI, is not a store that can be read (missing, not
+/// reached, no store in it...), or an empty text when it is one.
+std::string storeProblem(const std::string& db);
+
 /// A new file under a hidden name beside the final one that names the command and the process writing
 /// it ("dir/.staff.db.init-4711-Ab3xYz.tmp"), created with mode (less what the umask takes away) and
 /// removed with its companions (-wal, -shm, -journal) on every way out unless kept.

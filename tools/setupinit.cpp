@@ -2,6 +2,8 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "store/connection.h"
+#include "store/copyrows.h"
 #include "store/db.h"
 #include "store/schema.h"
 #include "store/upkeep.h"
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -143,9 +146,58 @@ std::string build(const std::string& file, const std::string& password, bool sam
     return {};
 }
 
+/// init --db URI: the store is built as a file first, with every check a new file gets, then copied into
+/// the database with its tables in one transaction, so the database gets all of it or nothing.
+int initOnServer(const Options& options)
+{
+    const std::string& db = options.db;
+    {
+        // Checked before the password is asked, so nobody types it for nothing.
+        store::Connection connection(db);
+        if (!connection.isOpen())
+            return fail("cannot connect to " + shown(db) + ": " + connection.errorMessage());
+        std::vector<std::string> tables;
+        if (store::storeTablesOnServer(connection, tables) != 0)
+            return fail("cannot read " + shown(db) + ": " + connection.errorMessage());
+        if (!tables.empty()) {
+            std::string names;
+            for (const std::string& table : tables)
+                names += (names.empty() ? "" : ", ") + table;
+            return fail(shown(db) + " already holds the store's tables (" + names + "); refusing to touch them");
+        }
+    }
+
+    std::string password;
+    const std::string problem = readNewPassword(options.has("--password-stdin"), password);
+    if (!problem.empty())
+        return fail(problem);
+
+    // It holds the password's hash: for this user only, and removed on every way out.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    clearLeftovers(folder, "init");
+    TempFile temp((std::filesystem::path(folder) / "ostrel-server-store.db").string(), "init", 0600);
+    if (const int error = temp.create())
+        return fail("cannot make the new store in the folder " + folder + " (" + std::strerror(error) + ")");
+    std::string error = build(temp.name(), password, options.has("--sample-data"));
+    if (error.empty()) {
+        store::Connection built(temp.name());
+        store::Connection server(db);
+        if (store::copyRows(built, server, error, true) != 0)
+            error = "cannot write the store into it: " + error;
+    }
+    if (!error.empty())
+        return fail("cannot create the store in " + shown(db) + ": " + error + "; nothing was created");
+
+    std::cout << "Created the store in " << shown(db) << (options.has("--sample-data") ? " with sample data" : "")
+              << "; policy level 1.\n";
+    return ok;
+}
+
 int init(const Options& options)
 {
     const std::string& db = options.db;
+    if (store::isServerName(db))
+        return initOnServer(options);
     const Found found = look(db, false);
     switch (found.kind) {
     case Kind::missing:
@@ -194,21 +246,27 @@ int init(const Options& options)
     return ok;
 }
 
+/// Why the store file cannot take a new password, or an empty text when it can.
+std::string fileToChangeProblem(const std::string& db)
+{
+    if (const std::string problem = storeFileProblem(db); !problem.empty())
+        return problem;
+    // Refused before the store is opened: an open that cannot write leaves -wal and -shm files behind.
+    if (const int refusal = writeRefusal(db))
+        return "cannot change " + db + ": the file is not writable (" + std::strerror(refusal) + ")";
+    const std::string folder = folderOf(db);
+    if (const int refusal = writeRefusal(folder))
+        return "cannot change " + db + ": its folder " + folder + " is not writable (" + std::strerror(refusal)
+               + "), and the store needs its -wal and -shm files beside it";
+    return storeContentProblem(db);
+}
+
 int passwd(const Options& options)
 {
     const std::string& db = options.db;
-    if (const std::string problem = storeFileProblem(db); !problem.empty())
-        return fail(problem);
-
-    // Refused before the store is opened: an open that cannot write leaves -wal and -shm files behind.
-    if (const int refusal = writeRefusal(db))
-        return fail("cannot change " + db + ": the file is not writable (" + std::strerror(refusal) + ")");
-    const std::string folder = folderOf(db);
-    if (const int refusal = writeRefusal(folder))
-        return fail("cannot change " + db + ": its folder " + folder + " is not writable ("
-                    + std::strerror(refusal) + "), and the store needs its -wal and -shm files beside it");
-    if (const std::string problem = storeContentProblem(db); !problem.empty())
-        return fail(problem);
+    const std::string storeProblemText = store::isServerName(db) ? storeProblem(db) : fileToChangeProblem(db);
+    if (!storeProblemText.empty())
+        return fail(storeProblemText);
 
     std::string password;
     const std::string problem = readNewPassword(options.has("--password-stdin"), password);
@@ -217,7 +275,7 @@ int passwd(const Options& options)
     SQLiteDB store(db);
     const std::string error = setPassword(store, password);
     if (!error.empty())
-        return fail("cannot change the password in " + db + ": " + error);
+        return fail("cannot change the password in " + shown(db) + ": " + error);
 
     std::cout << "Administrator password changed.\n";
     return ok;
@@ -227,21 +285,28 @@ int passwd(const Options& options)
 
 extern const Command initCommand = {
     "init",
-    "[--db FILE] [--password-stdin] [--sample-data]",
+    "[--db STORE] [--password-stdin] [--sample-data]",
     "creates a new store (default \"staff.db\" in the working directory) with its\n"
     "tables, the administrator password and policy level 1. It never touches an\n"
     "existing file. --sample-data adds a few employees in two departments and a\n"
     "few holidays, so the kiosk can be tried at once. The store is built under a\n"
     "hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\") and takes its name\n"
-    "only when complete; the next init removes such a file left by a killed run.",
+    "only when complete; the next init removes such a file left by a killed run.\n"
+    "On a server it makes the tables in an empty database, all or nothing.",
     nullptr,
-    "Creates a new store FILE (default \"staff.db\") with its tables, the administrator\n"
+    "Creates a new store STORE (default \"staff.db\") with its tables, the administrator\n"
     "password and policy level 1. It never touches an existing file. --sample-data adds a\n"
     "few employees in two departments and a few holidays, so the kiosk can be tried at\n"
     "once. The store is built under a hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\",\n"
     "PID the number of the process making it) and takes its name only when complete; the\n"
     "next init removes such a file left by a run that was killed. The store can be read\n"
     "and written by its owner and group only (less what the umask takes away).\n"
+    "\n"
+    "STORE may be the postgresql:// URI of a database on a PostgreSQL server instead: the\n"
+    "tables are made there, with the password, the level and the sample data, in one\n"
+    "transaction, so the database gets all of it or nothing. A database that already holds\n"
+    "the store's tables is refused. Without --db the store is the server that store.conf in\n"
+    "the working directory names, if there is one.\n"
     "\n"
     "The password is asked twice on the terminal without echo, or read as one line from\n"
     "standard input with --password-stdin. An empty password is refused.\n",
@@ -251,12 +316,13 @@ extern const Command initCommand = {
 
 extern const Command passwdCommand = {
     "passwd",
-    "[--db FILE] [--password-stdin]",
+    "[--db STORE] [--password-stdin]",
     "sets a new administrator password on an existing store (the way back in\n"
     "when the password is forgotten).",
     nullptr,
-    "Sets a new administrator password on the existing store FILE (default \"staff.db\"):\n"
-    "the way back in when the password is forgotten. The password is asked twice on the\n"
+    "Sets a new administrator password on the existing store STORE (default: the server that\n"
+    "store.conf in the working directory names, else \"staff.db\"; a file or a postgresql://\n"
+    "URI): the way back in when the password is forgotten. The password is asked twice on the\n"
     "terminal without echo, or read as one line from standard input with --password-stdin.\n"
     "An empty password is refused.\n",
     nullptr,

@@ -142,9 +142,7 @@ int checkRequest(const Options& options, Request& request)
         return fail("the range ends (--to " + request.to + ") before it starts (--from " + request.from + ")");
 
     const std::string& db = request.db = options.db;
-    if (const std::string problem = storeFileProblem(db); !problem.empty())
-        return fail(problem);
-    if (const std::string problem = storeContentProblem(db); !problem.empty())
+    if (const std::string problem = storeProblem(db); !problem.empty())
         return fail(problem);
 
     request.oneEmployee = options.values.count("--id") != 0;
@@ -157,13 +155,13 @@ int checkRequest(const Options& options, Request& request)
     if (request.oneEmployee) {
         store.getStaffInfo(request.id);
         if (store.resultCode != 0)
-            return fail("cannot read " + db + ": " + reason(store.resultCode));
+            return fail("cannot read " + shown(db) + ": " + reason(store.resultCode));
         if (store.results.empty())
             return fail("no employee has the ID '" + request.id + "'");
     } else if (request.oneDept) {
         store.getDeptStaff(request.dept);
         if (store.resultCode != 0)
-            return fail("cannot read " + db + ": " + reason(store.resultCode));
+            return fail("cannot read " + shown(db) + ": " + reason(store.resultCode));
         if (store.results.empty())
             return fail("no employee is in the department '" + request.dept + "'");
     }
@@ -197,7 +195,7 @@ int computeReport(const Request& request, std::vector<std::string>& rows)
         return fail("the figures are too large to compute exactly (see --regular-rate, --overtime-rate and "
                     "--regular-hours); nothing was written");
     if (store.resultCode != 0)
-        return fail("cannot compute the payroll from " + request.db + ": " + reason(store.resultCode));
+        return fail("cannot compute the payroll from " + shown(request.db) + ": " + reason(store.resultCode));
     rows = std::move(store.results);
     return ok;
 }
@@ -298,11 +296,11 @@ int payroll(const Options& options)
 
 extern const Command payrollCommand = {
     "payroll",
-    "[--db FILE] --from DATE --to DATE --regular-rate N --overtime-rate N\n"
+    "[--db STORE] --from DATE --to DATE --regular-rate N --overtime-rate N\n"
     "--regular-hours N [--all | --dept NAME | --id ID] [--places 0|2|3]\n"
     "[--no-holiday-overtime] [--csv FILE] [--statements FOLDER]",
     "the console's payroll report without a window: CSV and pay statements.",
-    "[--db FILE] --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "[--db STORE] --from YYYY-MM-DD --to YYYY-MM-DD\n"
     "           --regular-rate N --overtime-rate N --regular-hours N\n"
     "           [--all | --dept NAME | --id ID] [--places 0|2|3] [--no-holiday-overtime]\n"
     "           [--csv FILE] [--statements FOLDER]",

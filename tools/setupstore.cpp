@@ -3,6 +3,7 @@
 #include "tools/setupfiles.h"
 
 #include "store/connection.h"
+#include "store/store_conf.h"
 #include "store/upkeep.h"
 
 #include <sqlite3.h>
@@ -63,28 +64,15 @@ int backup(const Options& options)
     }
     const std::string& dest = options.operands.front();
 
-    if (const std::string problem = storeFileProblem(db); !problem.empty())
+    const bool onServer = store::isServerName(db);
+    if (const std::string problem = onServer ? storeProblem(db) : storeFileProblem(db); !problem.empty())
         return fail(problem);
-    const Found there = look(dest, false);
-    switch (there.kind) {
-    case Kind::missing:
-        break;
-    case Kind::folder:
-        return fail(dest + " is a folder; give the copy's file name, such as "
-                    + (std::filesystem::path(dest) / "staff.db").string());
-    case Kind::unreachable:
-        if (there.error != ENOTDIR)
-            return fail("cannot reach " + dest + ": " + std::strerror(there.error));
-        break;
-    default:
-        return fail(dest + " already exists; refusing to overwrite it");
-    }
+    if (const std::string problem = newCopyProblem(dest); !problem.empty())
+        return fail(problem);
     const std::string folder = folderOf(dest);
-    if (const std::string problem = folderProblem(folder, true); !problem.empty())
-        return fail("cannot create " + dest + ": " + problem);
     // Killed backups each left a full-size copy that nothing else would ever remove.
     clearLeftovers(folder, "backup");
-    if (const std::string problem = storeContentProblem(db); !problem.empty())
+    if (const std::string problem = onServer ? "" : storeContentProblem(db); !problem.empty())
         return fail(problem);
 
     // The group may read a backup to restore it; nobody else may read the staff's records in it.
@@ -92,7 +80,9 @@ int backup(const Options& options)
     if (const int error = temp.create())
         return fail("cannot create " + dest + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");
-    if (const std::string problem = copyProblem(db, temp.name()); !problem.empty())
+    // A server's store comes as one snapshot of its rows, a file's as one snapshot of its pages.
+    if (const std::string problem = onServer ? copyIntoNewFile(db, temp.name()) : copyProblem(db, temp.name());
+        !problem.empty())
         return fail(problem + "; nothing was created");
 
     std::string counts;
@@ -110,7 +100,7 @@ int backup(const Options& options)
 
     if (const std::string problem = placeProblem(temp, dest, false, "the copy", "overwrite it"); !problem.empty())
         return fail(problem);
-    std::cout << "Copied " << db << " to " << dest << counts << ".\n";
+    std::cout << "Copied " << shown(db) << " to " << dest << counts << ".\n";
     return ok;
 }
 
@@ -159,12 +149,15 @@ const char* const signOutFirstMany = "history rows in logs_time_io sign out befo
 std::vector<std::string> problemsOf(store::Connection& connection, std::string& counts)
 {
     std::vector<std::string> problems;
-    std::vector<std::string> integrity;
-    if (store::integrityCheck(connection, integrity) != SQLITE_OK)
-        problems.push_back("the integrity check cannot run: " + connection.errorMessage());
-    else if (integrity != std::vector<std::string>{"ok"})
-        for (const auto& line : integrity)
-            problems.push_back("integrity check: " + line);
+    // A server keeps its own files sound; what it stores is checked below as a file's is.
+    if (!connection.onServer()) {
+        std::vector<std::string> integrity;
+        if (store::integrityCheck(connection, integrity) != SQLITE_OK)
+            problems.push_back("the integrity check cannot run: " + connection.errorMessage());
+        else if (integrity != std::vector<std::string>{"ok"})
+            for (const auto& line : integrity)
+                problems.push_back("integrity check: " + line);
+    }
 
     std::vector<std::string> present;
     for (const auto& table : store::tableShapes()) {
@@ -228,7 +221,10 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
 int check(const Options& options)
 {
     const std::string& db = options.db;
-    if (const std::string problem = storeFileProblem(db); !problem.empty())
+    const std::string name = shown(db);
+    // On a server the first failed read ends the snapshot's transaction: one that cannot be read is said at once.
+    if (const std::string problem = store::isServerName(db) ? storeProblem(db) : storeFileProblem(db);
+        !problem.empty())
         return fail(problem);
     std::vector<std::string> problems;
     std::string counts;
@@ -236,23 +232,24 @@ int check(const Options& options)
         // Only read: a user who may read the store but not write it can still check it.
         store::Connection connection(db, store::Connection::Open::readOnly);
         if (!connection.isOpen())
-            return fail("cannot open " + db + ": " + connection.errorMessage());
+            return fail((connection.onServer() ? "cannot connect to " : "cannot open ") + name + ": "
+                        + connection.errorMessage());
         // One snapshot for every query, so a punch made meanwhile cannot look like a broken rule.
         store::Transaction snapshot(connection, store::Transaction::Kind::read);
         if (const int code = store::readTableList(connection); code != SQLITE_OK)
-            return fail(code == SQLITE_NOTADB ? db + " is not an Ostrel store"
-                                              : "cannot read " + db + ": " + connection.errorMessage());
+            return fail(code == SQLITE_NOTADB ? name + " is not an Ostrel store"
+                                              : "cannot read " + name + ": " + connection.errorMessage());
         problems = problemsOf(connection, counts);
     }
 
     if (problems.empty()) {
-        std::cout << db << ": no problem found" << counts << ".\n";
+        std::cout << name << ": no problem found" << counts << ".\n";
         return ok;
     }
     for (const auto& p : problems)
-        std::cerr << "ostrel-setup: " << db << ": " << p << "\n";
-    std::cerr << "ostrel-setup: " << db << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems")
-              << " found\n";
+        std::cerr << "ostrel-setup: " << name << ": " << p << "\n";
+    std::cerr << "ostrel-setup: " << name << ": " << problems.size()
+              << (problems.size() == 1 ? " problem" : " problems") << " found\n";
     return refused;
 }
 
@@ -260,34 +257,37 @@ int check(const Options& options)
 
 extern const Command backupCommand = {
     "backup",
-    "[--db FILE] DEST",
+    "[--db STORE] DEST",
     "copies a store, also while the kiosk and the console use it, to a new file.",
     nullptr,
-    "Copies the store FILE (default \"staff.db\") to the new file DEST, also while the kiosk\n"
-    "and the console are using it. The copy is one moment of the store: everything committed\n"
-    "when the copy began, nothing of a punch or change still being written. It is made under\n"
-    "a hidden name beside DEST (\".DEST.backup-PID-XXXXXX.tmp\", PID the number of the\n"
-    "process making it), checked, and takes the name DEST only when whole; the next backup\n"
-    "into that folder removes such a file left by a run that was killed. An existing DEST is\n"
-    "never replaced, so a nightly job names each copy, for example staff-$(date +%F).db. The\n"
-    "copy can be read by its owner and group only.\n"
+    "Copies the store STORE (default: the server that store.conf in the working directory\n"
+    "names, else \"staff.db\"; a file or a postgresql:// URI) to the new store file DEST, also\n"
+    "while the kiosk and the console are using it. The copy is one moment of the store:\n"
+    "everything committed when the copy began, nothing of a punch or change still being\n"
+    "written. It is made under a hidden name beside DEST (\".DEST.backup-PID-XXXXXX.tmp\",\n"
+    "PID the number of the process making it), checked, and takes the name DEST only when\n"
+    "whole; the next backup into that folder removes such a file left by a run that was\n"
+    "killed. An existing DEST is never replaced, so a nightly job names each copy, for\n"
+    "example staff-$(date +%F).db. The copy can be read by its owner and group only.\n"
     "\n"
     "The check of the copy is the engine's structural check (quick_check): every page of\n"
     "every table and index readable and well formed, no page lost or used twice, the NOT NULL\n"
     "and CHECK rules kept. It finds a torn or damaged copy and takes time in proportion to\n"
     "the store's size. It does not match each index entry with its row, as the full\n"
-    "integrity check of 'ostrel-setup check' does; run that on the copy when you want it.\n",
+    "integrity check of 'ostrel-setup check' does; run that on the copy when you want it.\n"
+    "The copy of a store on a server is a store file of its rows, read in one snapshot.\n",
     nullptr,
     backup,
 };
 
 extern const Command checkCommand = {
     "check",
-    "[--db FILE]",
+    "[--db STORE]",
     "checks a store's file and records and lists every problem found.",
     nullptr,
-    "Checks the store FILE (default \"staff.db\") and lists every problem found:\n"
-    "  - what the engine's integrity check of the file reports;\n"
+    "Checks the store STORE (default: the server that store.conf in the working directory\n"
+    "names, else \"staff.db\"; a file or a postgresql:// URI) and lists every problem found:\n"
+    "  - what the engine's integrity check of a store file reports;\n"
     "  - a table the programs need that is missing or has other columns;\n"
     "  - a missing 'adminpw' or 'syspolicy' setting;\n"
     "  - an employee without exactly one open record (time_io);\n"
