@@ -48,8 +48,6 @@ std::string serverPlaceholders(const std::string& sql, int& parameters)
     return out;
 }
 
-namespace {
-
 std::string percentDecoded(const std::string& text)
 {
     std::string out;
@@ -64,6 +62,8 @@ std::string percentDecoded(const std::string& text)
     }
     return out;
 }
+
+namespace {
 
 /// The password as written in the URI's user part and in a password parameter.
 std::vector<std::string> passwordsIn(const std::string& uri)

@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "store/db.h"
+#include "store/server_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,21 +19,6 @@
 namespace store {
 
 namespace {
-
-std::string percentDecoded(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
-            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 std::string trimmed(const std::string& line)
 {
