@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include "kiosk/desktop_shell_x11.h"
+#include "kiosk/osctrl.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -24,21 +25,22 @@ namespace {
 enum : unsigned long
 {
     backspaceKey = 0x08,
-    tabKey = 0x09,
     returnKey = 0x0D,
     shiftKey = 0x10,
-    ctrlKey = 0x11,
     altKey = 0x12,
-    escKey = 0x1B,
     spaceKey = 0x20,
-    deleteKey = 0x2E,
-    leftWinKey = 0x5B,
-    rightWinKey = 0x5C,
     f1Key = 0x70,
     noKey = 0xFF,
 };
 
-constexpr unsigned long altFlag = 0x20;
+// The codes the keyboard procedure decides on come from its own table.
+using lockdownkeys::altFlag;
+using lockdownkeys::ctrlKey;
+using lockdownkeys::deleteKey;
+using lockdownkeys::escKey;
+using lockdownkeys::leftWinKey;
+using lockdownkeys::rightWinKey;
+using lockdownkeys::tabKey;
 constexpr WPARAM keyDown = 0x100, keyUp = 0x101, sysKeyDown = 0x104, sysKeyUp = 0x105;
 // While a failed grab is tried again, as often as the lock-down's passes.
 constexpr int retryMs = 200;
