@@ -1,9 +1,9 @@
 #include "admin/HolidayViewDlg.h"
 
 #include "admin/admintext.h"
-#include "dialogs/fitlabels.h"
-#include "dialogs/framepieces.h"
-#include "dialogs/storetext.h"
+#include "ui/fitlabels.h"
+#include "ui/framepieces.h"
+#include "ui/storetext.h"
 #include "store/db.h"
 #include "store/store_conf.h"
 

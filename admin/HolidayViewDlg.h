@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/framepieces.h"
+#include "ui/framepieces.h"
 
 #include <wx/dialog.h>
 #include <wx/string.h>

@@ -1,7 +1,7 @@
 #include "admin/OstrelAdminApp.h"
 
 #include "admin/OstrelAdminFrm.h"
-#include "dialogs/fitlabels.h"
+#include "ui/fitlabels.h"
 #include "dialogs/storechoice.h"
 
 wxIMPLEMENT_APP(OstrelAdminFrmApp);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/admintext.h"
-#include "dialogs/framepieces.h"
+#include "ui/framepieces.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>

@@ -2,8 +2,8 @@
 
 #include "admin/admintext.h"
 #include "dialogs/filequestion.h"
-#include "store/CSV.h"
-#include "store/paystatement.h"
+#include "domain/CSV.h"
+#include "domain/paystatement.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>

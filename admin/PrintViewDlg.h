@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/printdata.h"
-#include "dialogs/framepieces.h"
+#include "ui/framepieces.h"
 
 #include <wx/dialog.h>
 #include <wx/string.h>

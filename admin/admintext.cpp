@@ -1,7 +1,7 @@
 #include "admin/admintext.h"
 
 #include "store/connection.h"
-#include "store/payroll_number.h"
+#include "domain/payroll_number.h"
 #include "store/store_conf.h"
 
 #include <sqlite3.h>

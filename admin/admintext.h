@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/CSV.h"
+#include "domain/CSV.h"
 #include "store/db.h"
 
 #include <cstddef>

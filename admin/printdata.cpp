@@ -1,8 +1,8 @@
 #include "admin/printdata.h"
 
-#include "dialogs/gridhtml.h"
-#include "dialogs/htmlprint.h"
-#include "store/paystatement.h"
+#include "ui/gridhtml.h"
+#include "ui/htmlprint.h"
+#include "domain/paystatement.h"
 
 #include <wx/filefn.h>
 #include <wx/grid.h>

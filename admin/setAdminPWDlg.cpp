@@ -1,7 +1,7 @@
 #include "admin/setAdminPWDlg.h"
 
 #include "admin/admintext.h"
-#include "dialogs/fitlabels.h"
+#include "ui/fitlabels.h"
 #include "store/db.h"
 #include "store/store_conf.h"
 

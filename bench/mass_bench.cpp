@@ -2,7 +2,7 @@
 // with massDeleteStaff, in a store that already holds 500 employees and 250,000 history rows; against
 // the floor: the same rows written in one plain transaction on one connection with prepared statements.
 //   mass_bench [employees]
-#include "store/CSV.h"
+#include "domain/CSV.h"
 #include "bench/bench_store.h"
 #include "store/db.h"
 

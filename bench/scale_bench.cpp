@@ -8,7 +8,7 @@
 // over 20 make about 5.2 million rows (690 MB). Without --store it is built in a temporary folder and
 // removed afterwards. --whole-export adds the old export (whole result in memory, then CSV::write).
 #include "bench/bench_store.h"
-#include "store/CSV.h"
+#include "domain/CSV.h"
 #include "store/connection.h"
 #include "store/db.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/storechoice.h"
 
-#include "dialogs/storetext.h"
+#include "ui/storetext.h"
 #include "store/store_conf.h"
 
 #include <wx/msgdlg.h>

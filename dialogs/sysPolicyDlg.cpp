@@ -2,8 +2,8 @@
 
 #include "store/db.h"
 #include "store/store_conf.h"
-#include "dialogs/fitlabels.h"
-#include "store/policylevels.h"
+#include "ui/fitlabels.h"
+#include "domain/policylevels.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>

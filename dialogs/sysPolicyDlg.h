@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/framepieces.h"
+#include "ui/framepieces.h"
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>

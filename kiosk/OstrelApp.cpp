@@ -1,9 +1,9 @@
 #include "kiosk/OstrelApp.h"
 
 #include "kiosk/OstrelFrm.h"
-#include "dialogs/fitlabels.h"
+#include "ui/fitlabels.h"
 #include "dialogs/storechoice.h"
-#include "kiosk/osctrl.h"
+#include "lockdown/osctrl.h"
 
 #include <wx/log.h>
 

@@ -2,16 +2,16 @@
 
 #include "dialogs/aboutDlg.h"
 #include "dialogs/adminpass.h"
-#include "dialogs/chmhelp.h"
+#include "help/chmhelp.h"
 #include "store/db.h"
 #include "store/store_conf.h"
-#include "dialogs/fitlabels.h"
-#include "dialogs/framepieces.h"
-#include "dialogs/gridhtml.h"
+#include "ui/fitlabels.h"
+#include "ui/framepieces.h"
+#include "ui/gridhtml.h"
 #include "kiosk/kioskabout.h"
 #include "kiosk/kiosktext.h"
-#include "dialogs/printheading.h"
-#include "dialogs/storetext.h"
+#include "domain/printheading.h"
+#include "ui/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/htmlprint.h"
+#include "ui/htmlprint.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>

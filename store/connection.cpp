@@ -1,6 +1,6 @@
 #include "store/connection.h"
 
-#include "store/engine.h"
+#include "store/engines/engine.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 #include "store/db.h"
 
-#include "store/CSV.h"
+#include "domain/CSV.h"
 #include "store/connection.h"
-#include "store/payroll_time.h"
+#include "domain/payroll_time.h"
 
 #include <sodium.h>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 #include "store/db.h"
 
 #include "store/connection.h"
-#include "store/payroll_number.h"
-#include "store/payroll_time.h"
+#include "domain/payroll_number.h"
+#include "domain/payroll_time.h"
 
 #include <sqlite3.h>
 

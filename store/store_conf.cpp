@@ -2,7 +2,7 @@
 
 #include "store/connection.h"
 #include "store/db.h"
-#include "store/server_text.h"
+#include "store/engines/server_text.h"
 
 #include <cctype>
 #include <cerrno>

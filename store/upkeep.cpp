@@ -2,7 +2,7 @@
 
 #include "store/connection.h"
 #include "store/db.h"
-#include "store/payroll_time.h"
+#include "domain/payroll_time.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
 // The File menu with real files in the test's folder: the three imports, the export and the holidays.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include <sqlite3.h>
 

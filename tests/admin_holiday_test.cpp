@@ -1,5 +1,5 @@
 // The holidays dialog on a real store: listing, Add Date, Update and Delete on the cell cursor's row.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include "admin/HolidayViewDlg.h"
 

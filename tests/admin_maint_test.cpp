@@ -1,5 +1,5 @@
 // The Maintenance menu and the password dialog, on a real store.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include "admin/setAdminPWDlg.h"
 #include "dialogs/sysPolicyDlg.h"

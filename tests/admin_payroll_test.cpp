@@ -1,6 +1,6 @@
 // The console's Payroll page: choosing who is paid, Verify, Generate Report against a small store
 // with figures worked by hand, and the dialogs it opens.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"

@@ -1,11 +1,11 @@
 // The payroll report dialog: its table, the table document and pay statements built from it,
 // Print, Single Save and Multi Save into real files in a temporary folder.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include "admin/PrintViewDlg.h"
 #include "admin/printdata.h"
-#include "dialogs/htmlprint.h"
-#include "store/paystatement.h"
+#include "ui/htmlprint.h"
+#include "domain/paystatement.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>

@@ -1,5 +1,5 @@
 // The Search and Add Staff pages on a real store: the searches, the results table, Update, Delete, Add.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include <wx/button.h>
 #include <wx/datectrl.h>

@@ -1,5 +1,5 @@
 // The console's start-up: the password gate, the window as it opens, its menus, Exit, About and Help.
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"

@@ -1,5 +1,5 @@
 // The help files as built, and reading a help file's stored names and #SYSTEM file, without a display.
-#include "dialogs/chmfile.h"
+#include "help/chmfile.h"
 
 #include "tests/support/temp_store.h"
 

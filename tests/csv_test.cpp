@@ -1,4 +1,4 @@
-#include "store/CSV.h"
+#include "domain/CSV.h"
 #include "store/db.h"
 #include "tests/support/temp_store.h"
 

@@ -1,10 +1,10 @@
 // The policy dialog, the About dialog, the administrator password prompt and the grid document, on real
 // windows over a real store in a temporary folder.
 #include "dialogs/aboutDlg.h"
-#include "dialogs/fitlabels.h"
+#include "ui/fitlabels.h"
 #include "dialogs/adminpass.h"
-#include "dialogs/gridhtml.h"
-#include "store/policylevels.h"
+#include "ui/gridhtml.h"
+#include "domain/policylevels.h"
 #include "store/db.h"
 #include "dialogs/sysPolicyDlg.h"
 #include "dialogs/storechoice.h"

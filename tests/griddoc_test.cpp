@@ -1,8 +1,8 @@
 // The grid document's text, as both programs print and save it.
-#include "dialogs/griddoc.h"
-#include "dialogs/printheading.h"
-#include "store/htmltext.h"
-#include "store/paystatement.h"
+#include "domain/griddoc.h"
+#include "domain/printheading.h"
+#include "domain/htmltext.h"
+#include "domain/paystatement.h"
 
 #include <gtest/gtest.h>
 

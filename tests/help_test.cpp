@@ -1,5 +1,5 @@
 // The controller that shows the kiosk's help file as built.
-#include "dialogs/chmhelp.h"
+#include "help/chmhelp.h"
 
 #include "tests/support/gui_harness.h"
 #include "tests/support/temp_store.h"

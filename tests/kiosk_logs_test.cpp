@@ -1,5 +1,5 @@
 // The Logs page: listing punches by ID or department, clearing, printing, and the grid document.
-#include "tests/kiosk_fixture.h"
+#include "tests/support/kiosk_fixture.h"
 
 
 #include <wx/button.h>

@@ -1,5 +1,5 @@
 // The punch page as the people at the kiosk use it: the window, the store file, nothing mocked.
-#include "tests/kiosk_fixture.h"
+#include "tests/support/kiosk_fixture.h"
 
 #include "store/db.h"
 

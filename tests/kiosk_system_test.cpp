@@ -1,8 +1,8 @@
 // The System page and the exit guard: nothing closes the kiosk or changes its policy without the password.
-#include "tests/kiosk_fixture.h"
+#include "tests/support/kiosk_fixture.h"
 
 #include "dialogs/aboutDlg.h"
-#include "dialogs/chmhelp.h"
+#include "help/chmhelp.h"
 #include "store/db.h"
 #include "dialogs/sysPolicyDlg.h"
 

@@ -1,8 +1,8 @@
 // Desktop lock-down against the in-memory desktop: level switches, the worker's passes, the keyboard hook
 // (kept on the window thread) and the exit steps.
-#include "kiosk/desktop_shell.h"
+#include "lockdown/desktop_shell.h"
 #include "tests/support/gui_harness.h"
-#include "kiosk/osctrl.h"
+#include "lockdown/osctrl.h"
 #include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "store/connection.h"
 #include "store/db.h"
 #include "tests/support/local_zone.h"
-#include "store/payroll_number.h"
+#include "domain/payroll_number.h"
 #include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>

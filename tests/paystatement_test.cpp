@@ -1,4 +1,4 @@
-#include "store/paystatement.h"
+#include "domain/paystatement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The one policy-level table that the lock-down and the policy dialog both read.
-#include "store/policylevels.h"
+#include "domain/policylevels.h"
 
 #include <gtest/gtest.h>
 

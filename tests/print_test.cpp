@@ -1,9 +1,9 @@
 // Printing HTML documents through the platform's real printing into PDF files, read back with
 // poppler-utils: the words and their places (pdftotext -bbox) and the pages as pictures (pdftoppm).
-#include "tests/kiosk_fixture.h"
+#include "tests/support/kiosk_fixture.h"
 
-#include "dialogs/griddoc.h"
-#include "dialogs/htmlprint.h"
+#include "domain/griddoc.h"
+#include "ui/htmlprint.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -4,7 +4,7 @@
 #include "store/copyrows.h"
 #include "store/db.h"
 #include "store/schema.h"
-#include "store/server_text.h"
+#include "store/engines/server_text.h"
 #include "tests/support/local_zone.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/test_server.h"

@@ -1,7 +1,7 @@
 #include "store/db.h"
 #include "tests/support/local_zone.h"
-#include "store/paystatement.h"
-#include "tests/setup_tool_run.h"
+#include "domain/paystatement.h"
+#include "tests/support/setup_tool_run.h"
 #include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>

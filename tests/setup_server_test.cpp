@@ -2,7 +2,7 @@
 // backup, check, passwd, payroll and kiosk-role with a URI, the store that store.conf names, and no password
 // in anything it says.
 #include "store/db.h"
-#include "tests/setup_tool_run.h"
+#include "tests/support/setup_tool_run.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/test_server.h"
 

@@ -1,5 +1,5 @@
 #include "store/db.h"
-#include "tests/setup_tool_run.h"
+#include "tests/support/setup_tool_run.h"
 #include "tests/support/temp_store.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // store: what an administrator does with them in any order leaves every change in the store and the
 // store whole. Locks on POSIX belong to a process, so the other programs must be real processes.
 #include "admin/setAdminPWDlg.h"
-#include "tests/admin_fixture.h"
+#include "tests/support/admin_fixture.h"
 #include "store/connection.h"
 #include "store/db.h"
 

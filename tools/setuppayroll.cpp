@@ -2,11 +2,11 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
-#include "store/CSV.h"
+#include "domain/CSV.h"
 #include "store/db.h"
-#include "store/payroll_number.h"
-#include "store/payroll_time.h"
-#include "store/paystatement.h"
+#include "domain/payroll_number.h"
+#include "domain/payroll_time.h"
+#include "domain/paystatement.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <wx/thread.h>
+
+#include <memory>
+
+#include "lockdown/desktop_shell.h"
+
+class SQLiteDB;
+namespace store {
+class ChangeWatch;
+}
+
+/// The virtual-key codes the keyboard hook decides on, and the key event's flag for a held Alt.
+namespace lockdownkeys {
+enum : unsigned long
+{
+    tabKey = 0x09,
+    ctrlKey = 0x11,
+    escKey = 0x1B,
+    deleteKey = 0x2E,
+    leftWinKey = 0x5B,
+    rightWinKey = 0x5C,
+    f4Key = 0x73,
+};
+
+constexpr unsigned long altFlag = 0x20;
+}
+
+/// The installed low-level keyboard hook, or nullptr. Only the window thread changes it.
+extern desktop_shell::HookHandle keyboardHook;
+
+/// Blocks the system shortcut keys while the taskbar is locked; everything else goes down the chain.
+LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lParam);
+
+/// Locks the desktop down to the stored policy level and keeps re-applying it while the kiosk runs.
+class OSControls : public wxThread
+{
+public:
+    /// Applies the stored level once, on the calling thread; the thread itself starts with Create and Run.
+    OSControls();
+    ~OSControls() override;
+
+    void runPolicy();
+    void enableDesktop(bool on);
+    void enableTaskbar(bool on);
+    void enableTaskmanager(bool on);
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    desktop_shell::WindowHandle taskManagerWnd = nullptr;
+    desktop_shell::WindowHandle taskbarWnd = nullptr;
+    std::unique_ptr<SQLiteDB> policyStore;
+    std::unique_ptr<store::ChangeWatch> policyWatch;
+    int policyLevelRead = 0;
+
+    /// The stored level, read again only when the store may have changed since the last read.
+    int storedPolicyLevel();
+};

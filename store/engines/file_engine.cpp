@@ -1,0 +1,206 @@
+// The store file: SQLite, opened for one operation and closed after it.
+#include "store/engines/engine.h"
+
+#include "store/connection.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace store::engine {
+
+namespace {
+
+/// The engine's own busy timeout tries again ever more seldom, up to every 100 ms, and so misses the short
+/// pause a long import leaves between its pieces; this one tries every few milliseconds until the timeout.
+int retryLocked(void*, int tries)
+{
+    if (tries * lockRetryMs >= busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(lockRetryMs);
+    return 1;
+}
+
+/// Zero when this user may write the file or it is not there; otherwise the reason as an errno value.
+int writeRefusal(const std::string& name)
+{
+#if defined(_WIN32)
+    if (_access(name.c_str(), 2) == 0)
+        return 0;
+#else
+    // By the effective user, as the open itself will be.
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0)
+        return 0;
+#endif
+    return errno == ENOENT ? 0 : errno;
+}
+
+/// Opening a store that cannot be written makes its WAL and shared-memory files read-only too, and
+/// those keep refusing every writer after the store itself is made writable again.
+bool writable(const std::string& fileName)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (writeRefusal(fileName + suffix) != 0)
+            return false;
+    }
+    return true;
+}
+
+struct Prepared
+{
+    sqlite3_stmt* stmt;
+    bool inUse;
+};
+
+class FileCursor : public Cursor
+{
+public:
+    FileCursor(sqlite3* db, std::unordered_map<std::string, Prepared>& cache, const std::string& sql)
+    {
+        auto found = cache.find(sql);
+        // The cached statement is taken while a statement of the same text is still being stepped.
+        if (found != cache.end() && !found->second.inUse) {
+            cached_ = &found->second;
+            cached_->inUse = true;
+            stmt_ = cached_->stmt;
+            return;
+        }
+        code_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+        if (code_ != SQLITE_OK || stmt_ == nullptr) // a failure, or only white space or a comment
+            return;
+        if (found == cache.end())
+            cached_ = &cache.emplace(sql, Prepared{stmt_, true}).first->second;
+    }
+
+    ~FileCursor() override
+    {
+        if (stmt_ == nullptr)
+            return;
+        if (cached_ == nullptr) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        // No read or write stays open between statements, and no value waits for the next use.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        cached_->inUse = false;
+    }
+
+    int code() const override { return code_; }
+
+    void bind(int index, const std::string& value) override
+    {
+        if (code_ != SQLITE_OK || stmt_ == nullptr || index > sqlite3_bind_parameter_count(stmt_))
+            return;
+        code_ = sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    }
+
+    bool step() override
+    {
+        if (code_ != SQLITE_OK || stmt_ == nullptr)
+            return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            code_ = rc;
+        return false;
+    }
+
+    void reset() override
+    {
+        if (code_ == SQLITE_OK && stmt_ != nullptr)
+            sqlite3_reset(stmt_);
+    }
+
+    int columnCount() const override { return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0; }
+
+    std::string_view text(int column) const override
+    {
+        const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return cell != nullptr ? std::string_view(cell, sqlite3_column_bytes(stmt_, column)) : std::string_view();
+    }
+
+private:
+    Prepared* cached_ = nullptr; // null when the statement is this object's own
+    sqlite3_stmt* stmt_ = nullptr;
+    int code_ = SQLITE_OK;
+};
+
+class FileSession : public Session
+{
+public:
+    FileSession(const std::string& fileName, Connection::Open mode)
+    {
+        if (mode != Connection::Open::readOnly && !writable(fileName)) {
+            openCode_ = SQLITE_READONLY;
+            return;
+        }
+        // A store that has gone is an error, not a new empty store.
+        // A connection lives within one call on one thread: the engine's lock around every call buys nothing.
+        // A reader asks to write too: a read-only close leaves the WAL beside the file; the engine reads where it may not write.
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX
+                          | (mode == Connection::Open::create ? SQLITE_OPEN_CREATE : 0);
+        openCode_ = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
+        if (openCode_ == SQLITE_OK)
+            sqlite3_busy_handler(db_, retryLocked, nullptr);
+    }
+
+    ~FileSession() override
+    {
+        for (auto& [sql, prepared] : prepared_)
+            sqlite3_finalize(prepared.stmt);
+        // Closes even after a failed open, which still hands back a handle.
+        sqlite3_close_v2(db_);
+    }
+
+    int openCode() const override { return openCode_; }
+
+    std::string errorMessage() const override
+    {
+        if (db_ == nullptr)
+            return sqlite3_errstr(openCode_);
+        return sqlite3_errmsg(db_);
+    }
+
+    std::unique_ptr<Cursor> prepare(const std::string& sql, bool) override
+    {
+        return std::make_unique<FileCursor>(db_, prepared_, sql);
+    }
+
+    int runScript(const std::string& sql) override
+    {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+
+    long long changes() const override { return sqlite3_changes(db_); }
+    // Takes the write lock at once, so a busy store is met before any work.
+    const char* beginWrite() const override { return "BEGIN IMMEDIATE"; }
+    const char* beginRead() const override { return "BEGIN"; }
+    const char* forUpdate() const override { return ""; }
+    const char* clock() const override { return "select strftime('%s','now')"; }
+    bool locksWholeStore() const override { return true; }
+    sqlite3* handle() const override { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    int openCode_ = SQLITE_OK;
+    std::unordered_map<std::string, Prepared> prepared_;
+};
+
+}
+
+std::unique_ptr<Session> openFile(const std::string& fileName, Connection::Open mode)
+{
+    return std::make_unique<FileSession>(fileName, mode);
+}
+
+}
