@@ -11,6 +11,7 @@
 #include "dialogs/filequestion.h"
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
+#include "domain/cleantext.h"
 #include "domain/printheading.h"
 #include "ui/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -419,6 +420,12 @@ void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
     const std::string name = toStore(addNameField->GetValue());
     const std::string dept = toStore(addDeptField->GetValue());
     const std::string id = toStore(addIDField->GetValue());
+    const std::string unclean = admintext::uncleanFieldsMessage("Staff ID " + cleantext::shown(id) + " was not added",
+                                                                {{"ID", id}, {"name", name}, {"department", dept}});
+    if (!unclean.empty()) {
+        showError(fromStore(unclean));
+        return;
+    }
     db.addStaff(id, dept, name);
     if (db.resultCode != 0)
         showError(fromStore(admintext::addStaffRefusal(id, db.resultCode)));
@@ -502,8 +509,16 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
     SQLiteDB db(store::programStore());
     const std::string key = toStore(searchIDField->GetValue());
     const std::string newId = toStore(searchResultsGrid->GetCellValue(0, 0));
-    db.updateStaff(newId, toStore(searchResultsGrid->GetCellValue(0, 1)),
-                   toStore(searchResultsGrid->GetCellValue(0, 2)), key);
+    const std::string name = toStore(searchResultsGrid->GetCellValue(0, 1));
+    const std::string dept = toStore(searchResultsGrid->GetCellValue(0, 2));
+    const std::string unclean = admintext::uncleanFieldsMessage(
+        key.empty() ? "Nothing was updated" : "Staff ID " + cleantext::shown(key) + " was not updated",
+        {{"ID", newId}, {"name", name}, {"department", dept}});
+    if (!unclean.empty()) {
+        showError(fromStore(unclean));
+        return;
+    }
+    db.updateStaff(newId, name, dept, key);
     const std::string refusal = admintext::updateStaffRefusal(key, newId, db.resultCode);
     if (!refusal.empty())
         showError(fromStore(refusal));

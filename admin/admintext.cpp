@@ -1,11 +1,13 @@
 #include "admin/admintext.h"
 
+#include "domain/cleantext.h"
 #include "store/connection.h"
 #include "domain/payroll_number.h"
 #include "store/store_conf.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -83,6 +85,9 @@ std::string storeFailureReason(int resultCode)
         return "the database is damaged";
     case SQLITE_CONSTRAINT:
         return "the database refused it as a duplicate";
+    case SQLITE_MISMATCH:
+        return "the database does not keep that value (text that is not valid UTF-8 or holds a NUL byte, or a "
+               "holiday date that is no real MM-DD)";
     case SQLITE_AUTH:
     case SQLITE_PERM:
         return "the database does not allow this user to do it";
@@ -111,6 +116,19 @@ std::string addStaffRefusal(const std::string& id, int resultCode)
     return "Staff ID " + id + " was not added: " + storeFailureReason(resultCode) + ".";
 }
 
+std::string uncleanFieldsMessage(const std::string& head, const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string faults;
+    for (const auto& [field, value] : fields) {
+        const cleantext::Fault fault = cleantext::faultOf(value);
+        if (fault != cleantext::Fault::none)
+            faults += (faults.empty() ? "" : ", and ") + ("the " + field + " " + cleantext::describe(fault));
+    }
+    if (faults.empty())
+        return "";
+    return head + ": " + faults + ". The database keeps only text of valid UTF-8 without NUL bytes.";
+}
+
 std::string updateStaffRefusal(const std::string& oldId, const std::string& newId, int resultCode)
 {
     const std::string head = oldId.empty() ? "Nothing was updated: " : "Staff ID " + oldId + " was not updated: ";
@@ -133,7 +151,7 @@ std::string firstFew(const std::vector<std::string>& items)
     const std::size_t shown = 5;
     std::string text;
     for (std::size_t i = 0; i < items.size() && i < shown; ++i)
-        text += (i == 0 ? "" : ", ") + items[i];
+        text += (i == 0 ? "" : ", ") + cleantext::shown(items[i]);
     if (items.size() > shown)
         text += " and " + std::to_string(items.size() - shown) + " more";
     return text;
@@ -143,7 +161,8 @@ std::string firstFew(const std::vector<std::string>& items)
 std::string shortLabel(const std::string& value)
 {
     const std::size_t longest = 20;
-    std::string text = value.substr(0, value.find_first_of("\r\n"));
+    // Shown with its bad bytes replaced, or the whole message would not convert for the window.
+    std::string text = cleantext::shown(value.substr(0, value.find_first_of("\r\n")));
     if (text.size() <= longest)
         return text;
     std::size_t cut = longest;
@@ -177,6 +196,8 @@ std::string faultRule(MassCommand command, RowFault fault)
         return "A line whose ID is empty is not taken.";
     case RowFault::notAMonthDay:
         return "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29.";
+    case RowFault::notCleanText:
+        return "A line whose text is not valid UTF-8 or holds a NUL byte is not taken (save the file as UTF-8).";
     }
     return "";
 }
@@ -209,7 +230,10 @@ ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records)
             fault = RowFault::fieldCount;
         else if (command != MassCommand::importHolidays && first.empty())
             fault = RowFault::emptyId;
-        else if (command == MassCommand::importHolidays && !isMonthDay(record.values[1]))
+        else if (!std::all_of(record.values.begin(), record.values.end(),
+                              [](const std::string& v) { return cleantext::isClean(v); }))
+            fault = RowFault::notCleanText;
+        else if (command == MassCommand::importHolidays && !cleantext::isMonthDay(record.values[1]))
             fault = RowFault::notAMonthDay;
         if (fault) {
             rows.bad.push_back({record.line, first, *fault});
@@ -219,18 +243,6 @@ ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records)
         ++rows.items;
     }
     return rows;
-}
-
-bool isMonthDay(const std::string& date)
-{
-    const auto digit = [&date](std::size_t i) { return date[i] >= '0' && date[i] <= '9'; };
-    if (date.size() != 5 || date[2] != '-' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
-        return false;
-    const int month = (date[0] - '0') * 10 + (date[1] - '0');
-    const int day = (date[3] - '0') * 10 + (date[4] - '0');
-    // February has its 29th: the day recurs in every leap year.
-    static const int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month >= 1 && month <= 12 && day >= 1 && day <= longest[month - 1];
 }
 
 std::string massRefusalMessage(MassCommand command, const std::vector<std::string>& refused, std::size_t total,
@@ -257,7 +269,8 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
     std::string rules;
     for (const BadRow& row : bad)
         named.push_back(rowName(row));
-    for (RowFault fault : {RowFault::unclosedQuote, RowFault::fieldCount, RowFault::emptyId, RowFault::notAMonthDay})
+    for (RowFault fault : {RowFault::unclosedQuote, RowFault::fieldCount, RowFault::emptyId, RowFault::notCleanText,
+                            RowFault::notAMonthDay})
         for (const BadRow& row : bad)
             if (row.fault == fault) {
                 rules += "\n" + faultRule(command, fault);

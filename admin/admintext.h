@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// The console's texts and decisions that need no window: searches, export names, and what it says
@@ -48,6 +49,9 @@ std::string unreadableStoreMessage(const std::string& folder);
 /// Add Staff was refused or failed.
 std::string addStaffRefusal(const std::string& id, int resultCode);
 
+/// Add Staff or Update cannot take the text: which field holds what the store refuses; empty when all are clean.
+std::string uncleanFieldsMessage(const std::string& head, const std::vector<std::pair<std::string, std::string>>& fields);
+
 /// Update was refused or failed: oldId is the key from the ID field, newId the ID from the table.
 /// Empty when there is nothing to say: success, or a key that names nobody (a silent no-op).
 std::string updateStaffRefusal(const std::string& oldId, const std::string& newId, int resultCode);
@@ -56,7 +60,7 @@ std::string updateStaffRefusal(const std::string& oldId, const std::string& newI
 enum class MassCommand { importStaff, deleteStaff, importHolidays };
 
 /// Why a row of a list file is not taken.
-enum class RowFault { unclosedQuote, fieldCount, emptyId, notAMonthDay };
+enum class RowFault { unclosedQuote, fieldCount, emptyId, notAMonthDay, notCleanText };
 
 /// A row of a list file that is not taken: the line it starts on and its first value.
 struct BadRow
@@ -78,12 +82,10 @@ struct ListRows
 /// Values per row of each list command's file: 3 for staff, 1 for IDs, 2 for holidays.
 std::size_t valuesPerRow(MassCommand command);
 
-/// Takes a row only with exactly the values of its command, a closed quote, a non-empty ID and, for a
-/// holiday, a real month and day; a row with more or fewer values would shift every later one.
+/// Takes a row only with exactly the values of its command, a closed quote, a non-empty ID, values of
+/// valid UTF-8 without NUL and, for a holiday, a real month and day; a row with more or fewer values would
+/// shift every later one.
 ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records);
-
-/// A holiday date as the payroll reads it: MM-DD naming a day of some year, 02-29 included.
-bool isMonthDay(const std::string& date);
 
 /// After a list command: how many of how many rows were not done, with the first few of them (the
 /// refused rows of the file by line, then the items the store refused) and the rule each broke;

@@ -1,6 +1,7 @@
 #include "store/db.h"
 
 #include "domain/CSV.h"
+#include "domain/cleantext.h"
 #include "store/connection.h"
 #include "domain/payroll_time.h"
 
@@ -16,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <random>
 #include <string_view>
 #include <utility>
+
+static_assert(refusedValue == SQLITE_MISMATCH, "a refused value reads as the engine's own mismatch");
 
 SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
 
@@ -489,10 +493,27 @@ void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std
 
 namespace {
 
+/// True when every text is one the store keeps: a server refuses invalid UTF-8, and a NUL cuts a value short.
+bool allClean(std::initializer_list<std::string_view> texts)
+{
+    for (const std::string_view text : texts)
+        if (!cleantext::isClean(text))
+            return false;
+    return true;
+}
+
+/// A holiday's name and date as the store keeps them: clean text, and a month and day that the payroll can place.
+bool holidayTakes(const std::string& name, const std::string& date)
+{
+    return allClean({name}) && cleantext::isMonthDay(date);
+}
+
 /// The staff row and its open record are one fact: a refused duplicate must leave no stray open record.
 int insertStaffRows(store::Connection& connection, const std::string& id, const std::string& name,
                     const std::string& dept)
 {
+    if (!allClean({id, name, dept}))
+        return refusedValue;
     int rc = connection.run("insert into staff values (?, ?, ?)", {id, name, dept});
     if (rc == 0)
         rc = connection.run("insert into time_io values (?, '', '', '', '', '')", {id});
@@ -513,6 +534,8 @@ int deleteStaffRows(store::Connection& connection, const std::string& id, bool a
 
 int insertHolidayRow(store::Connection& connection, const std::string& name, const std::string& date)
 {
+    if (!holidayTakes(name, date))
+        return refusedValue;
     return connection.run("insert into holi (name, date1) values (?, ?)", {name, date});
 }
 
@@ -604,6 +627,8 @@ void SQLiteDB::updateStaff(std::string newId, std::string name, std::string dept
     results.clear();
     // The open record and the history follow the ID, or the employee could no longer punch or be paid.
     inOneTransaction([&](store::Connection& connection) {
+        if (!allClean({newId, name, dept}))
+            return refusedValue;
         std::vector<std::string> rows;
         int rc = connection.run("select id from staff where id = ?", {oldId}, &rows);
         if (rc != 0 || rows.empty())
@@ -653,6 +678,12 @@ void SQLiteDB::massDeleteStaff(std::vector<std::string> ids, bool alsoHistory)
         });
 }
 
+void SQLiteDB::refuseValue()
+{
+    results.clear();
+    resultCode = refusedValue;
+}
+
 void SQLiteDB::getHolidayDates()
 {
     // Ordered by the key the store gives each new row: the order they were added on either engine.
@@ -661,11 +692,19 @@ void SQLiteDB::getHolidayDates()
 
 void SQLiteDB::insertHolidayDate(std::string name, std::string date)
 {
+    if (!holidayTakes(name, date)) {
+        refuseValue();
+        return;
+    }
     exe("insert into holi (name, date1) values (?, ?)", {std::move(name), std::move(date)});
 }
 
 void SQLiteDB::updateHolidayDate(std::string oldName, std::string oldDate, std::string newName, std::string newDate)
 {
+    if (!holidayTakes(newName, newDate)) {
+        refuseValue();
+        return;
+    }
     exe("update holi set name = ?, date1 = ? where name = ? and date1 = ?",
         {std::move(newName), std::move(newDate), std::move(oldName), std::move(oldDate)});
 }

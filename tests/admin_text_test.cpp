@@ -175,15 +175,6 @@ TEST(AdminText, ListRefusalsCountAndNameTheFirstFew)
     }
 }
 
-TEST(AdminText, OnlyRealMonthDaysAreHolidayDates)
-{
-    for (const char* good : {"01-01", "02-28", "02-29", "04-30", "12-31", "07-31", "11-30"})
-        EXPECT_TRUE(isMonthDay(good)) << good;
-    for (const char* bad : {"02-30", "13-45", "00-10", "04-31", "06-31", "12-32", "01-00", "2026-12-24", "1-05",
-                            "01-5", "12/25", "12-25 ", " 12-25", "", "ab-cd", "1a-01", "12--5"})
-        EXPECT_FALSE(isMonthDay(bad)) << "'" << bad << "'";
-}
-
 TEST(AdminText, ListRowsOfTheWrongShapeAreSetAsideAndTheRestKeptInOrder)
 {
     using Record = CSV::Record;
