@@ -175,6 +175,29 @@ TEST_F(FileMenu, HolidayDatesMustBeRealMonthDays)
               (std::vector<std::string>{"New Year", "01-01", "Leap Day", "02-29", "Labour Day", "05-01"}));
 }
 
+TEST_F(FileMenu, LinesWithTextThatIsNotUtf8OrHoldsANulAreRefusedByLine)
+{
+    // Such text imported once blocked a copy of the whole store to a server later.
+    const std::string rule = "A line whose text is not valid UTF-8 or holds a NUL byte is not taken (save the file as "
+                             "UTF-8).";
+    writeFile("staff.csv", std::string("2001,Caf\xe9,Bar\n2002,Bo\0b,Yard\n2003,J\xc3\xbcrgen,Yard\n", 47)
+                               + "\xff\xfe" "2004,Ann,Yard\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("staff.csv")),
+                  expectError(frame, "3 of 4 employees were not imported: line 1 (2001), line 2 (2002), line 4 "
+                                     "(\xef\xbf\xbd\xef\xbf\xbd" "2004).\n" + rule));
+    takeStdout();
+    EXPECT_EQ(sql("select * from staff where id not in ('1001', '1002') order by id"),
+              (std::vector<std::string>{"2003", "J\xc3\xbcrgen", "Yard"}));
+
+    writeFile("holidays.csv", std::string("F\xeate,07-14\nBoxing Day,12-26\nNew\0Year,01-01\n", 43));
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectFile(frame->csvOpenDialog, path("holidays.csv")),
+                  expectError(frame, "2 of 3 holidays were not imported: line 1 (F\xef\xbf\xbdte), line 3 "
+                                     "(New\xef\xbf\xbdYear).\n" + rule));
+    EXPECT_EQ(sql("select name, date1 from holi order by id"),
+              (std::vector<std::string>{"New Year", "01-01", "Boxing Day", "12-26"}));
+}
+
 TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
 {
     writeFile("mixed.csv", "1001,Ann Again,Sales\n1003,Cy,Ops\n1002,Bob Again,Stores\n1004,Di,Ops\n");

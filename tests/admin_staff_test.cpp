@@ -265,6 +265,18 @@ TEST_F(StaffPages, UpdateThatTheStoreRefusesIsReported)
     }
 }
 
+TEST_F(StaffPages, UpdateRefusesTextWithANulAndWritesNothing)
+{
+    search("1001", "", none);
+    // A cell holds any text a program puts there; a NUL would cut the name short in the store.
+    frame->searchResultsGrid->SetCellValue(0, 1, wxString(L"Ann\0Lee", 7));
+    wxTEST_DIALOG(click(frame->searchUpdateButton),
+                  expectError(frame, "Staff ID 1001 was not updated: the name holds a NUL byte. The database keeps "
+                                     "only text of valid UTF-8 without NUL bytes."));
+    EXPECT_EQ(sql("select id, name from staff order by id"),
+              (std::vector<std::string>{"1001", "Ann", "1002", "Bob", "1003", "Cy"}));
+}
+
 TEST_F(StaffPages, DeleteTakesTheIdFieldAndKeepsTheHistory)
 {
     search("1001", "", none);

@@ -86,7 +86,10 @@ TEST(AdminText, StoreFailuresInPlainWords)
     EXPECT_EQ(storeFailureReason(SQLITE_CANTOPEN), "the database \"staff.db\" cannot be opened");
     EXPECT_EQ(storeFailureReason(SQLITE_FULL), "the disk is full");
     EXPECT_EQ(storeFailureReason(SQLITE_READONLY_DBMOVED), "the database cannot be written to");
-    EXPECT_EQ(storeFailureReason(SQLITE_MISMATCH), "the database reported error 20");
+    EXPECT_EQ(storeFailureReason(SQLITE_MISMATCH),
+              "the database does not keep that value (text that is not valid UTF-8 or holds a NUL byte, or a holiday "
+              "date that is no real MM-DD)");
+    EXPECT_EQ(storeFailureReason(SQLITE_SCHEMA), "the database reported error 17");
 }
 
 TEST(AdminText, StaffRefusalsSayWhatWasNotDoneAndWhy)
