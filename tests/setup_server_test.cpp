@@ -242,6 +242,57 @@ TEST_F(SetupServer, CopyNeverWritesOverAStoreAndACopyThatFailsLeavesNothing)
               std::vector<std::string>{"0"});
 }
 
+TEST_F(SetupServer, RestorePutsACheckedBackupBackIntoTheServerStoreInOneTransaction)
+{
+    makeWorkplaceFile("staff.db");
+    const std::string uri = newDatabase();
+    ASSERT_EQ(runTool("copy staff.db " + quoted(uri)).status, 0);
+    const std::string role = "restored_" + std::to_string(::getpid());
+    ASSERT_TRUE(TestServer::shared().admin("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN"));
+    ASSERT_EQ(runTool("kiosk-role " + role + " --db " + quoted(uri)).status, 0);
+    ASSERT_EQ(runTool("backup --db " + quoted(uri) + " saved.db").status, 0);
+    const std::vector<std::string> saved = everything("saved.db");
+
+    SQLiteDB db(uri);
+    for (const char* id : {"1001", "1002", "1004"})
+        db.updateTimeDate(id);
+    db.addStaff("7777", "Stores", "Only Since The Backup");
+    db.insertHolidayDate("Later", "11-11");
+
+    // A damaged backup and one that a server cannot take are refused, and the store stays as it is.
+    std::filesystem::copy_file("saved.db", "damaged.db");
+    execScript("damaged.db", "pragma writable_schema = on;"
+                             " update sqlite_master set sql = 'CREATE INDEX logs_time_io_date_in ON logs_time_io"
+                             " (time_in)' where name = 'logs_time_io_date_in'; pragma writable_schema = off");
+    std::filesystem::copy_file("saved.db", "latin1.db");
+    execScript("latin1.db", "update staff set name = cast(x'416ee9' as text) where id = '1003'");
+    const std::vector<std::string> current = everything(uri);
+    const Refusal cases[] = {
+        {"a damaged backup", "restore damaged.db --db " + quoted(uri), 1, "damaged.db fails the check ("},
+        {"text a server refuses", "restore latin1.db --db " + quoted(uri), 1,
+         "row 3 of staff (id '1003') cannot be moved: its name is not valid UTF-8; nothing was restored"},
+    };
+    for (const Refusal& c : cases) {
+        expectRefusal(c);
+        EXPECT_EQ(everything(uri), current) << c.what;
+    }
+
+    const Outcome o = runTool("restore saved.db --db " + quoted(uri));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Restored saved.db into " + uri + " (5 employees, 5 history rows).\n");
+    EXPECT_EQ(everything(uri), saved);
+    EXPECT_EQ(runTool("check --db " + quoted(uri)).status, 0);
+    // The tables stay the same tables, so a kiosk's role keeps its rights and punches on.
+    const std::string asKiosk = uri.substr(0, uri.find("&user=")) + "&user=" + role;
+    SQLiteDB kiosk(asKiosk);
+    kiosk.lookUpAndPunch("1003");
+    EXPECT_EQ(kiosk.resultCode, 0);
+    EXPECT_EQ(kiosk.punchStatus, punchSignedIn);
+    TestServer::shared().dropDatabase(uri);
+    databases_.clear();
+    TestServer::shared().admin("DROP ROLE " + role);
+}
+
 TEST_F(SetupServer, PasswdAndPayrollWorkOnAServerAsOnItsFile)
 {
     makeWorkplaceFile("staff.db");
