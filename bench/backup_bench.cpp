@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,14 @@ std::string loadAverage()
     return one + " " + five + " " + fifteen;
 }
 
-/// Runs a program with its output thrown away; its exit status, or -1.
-int runChild(const std::vector<std::string>& args)
+struct Run
+{
+    int status = -1;
+    double cpuSeconds = 0; // user and system time of the program, which a busy machine does not stretch
+};
+
+/// Runs a program with its output thrown away.
+Run runChild(const std::vector<std::string>& args)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -50,8 +57,10 @@ int runChild(const std::vector<std::string>& args)
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 void fsyncFile(const std::string& file)
@@ -77,8 +86,8 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = {150, 770};
 
-    std::printf("%8s %10s %12s %12s %8s %14s %14s\n", "store MB", "rows", "cp+fsync s", "backup s", "ratio",
-                "cp s/GB", "backup s/GB");
+    std::printf("%8s %10s %12s %12s %8s %14s %14s %12s\n", "store MB", "rows", "cp+fsync s", "backup s", "ratio",
+                "cp s/GB", "backup s/GB", "backup CPU s");
     for (const int mb : sizes) {
         const std::string folder = bench::scratchFolder("backup");
         const std::string store = folder + "/staff.db";
@@ -87,10 +96,11 @@ int main(int argc, char** argv)
         const double megabytes = static_cast<double>(fs::file_size(store)) / 1e6;
         const std::string loadBefore = loadAverage();
 
-        // Best of three each, taken in turns, so a busy moment of the shared machine weighs on both alike.
+        // Best of two each, taken in turns, so a busy moment of the shared machine weighs on both alike.
         double cpTime = 1e30;
         double backupTime = 1e30;
-        for (int i = 0; i < 3; ++i) {
+        double backupCpu = 1e30;
+        for (int i = 0; i < 2; ++i) {
             const std::string cpCopy = folder + "/cp.db";
             const std::string copy = folder + "/copy.db";
             auto start = Clock::now();
@@ -100,16 +110,18 @@ int main(int argc, char** argv)
             fs::remove(cpCopy);
 
             start = Clock::now();
-            const int status = runChild({OSTREL_SETUP_PATH, "backup", "--db", store, copy});
+            const Run backup = runChild({OSTREL_SETUP_PATH, "backup", "--db", store, copy});
             const double took = bench::seconds(Clock::now() - start);
-            if (status != 0)
-                std::printf("  backup failed (exit %d)\n", status);
-            else
+            if (backup.status != 0) {
+                std::printf("  backup failed (exit %d)\n", backup.status);
+            } else {
                 backupTime = std::min(backupTime, took);
+                backupCpu = std::min(backupCpu, backup.cpuSeconds);
+            }
             fs::remove(copy);
         }
-        std::printf("%8.0f %10d %12.2f %12.2f %8.2f %14.2f %14.2f\n", megabytes, rows, cpTime, backupTime,
-                    backupTime / cpTime, cpTime / megabytes * 1000, backupTime / megabytes * 1000);
+        std::printf("%8.0f %10d %12.2f %12.2f %8.2f %14.2f %14.2f %12.2f\n", megabytes, rows, cpTime, backupTime,
+                    backupTime / cpTime, cpTime / megabytes * 1000, backupTime / megabytes * 1000, backupCpu);
         std::printf("         load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
         std::fflush(stdout);
         fs::remove_all(folder);

@@ -80,6 +80,13 @@ CopyOutcome restoreStore(Connection& source, Connection& dest, std::chrono::seco
         return {Step::openSource, source.openCode(), source.errorMessage()};
     if (!dest.isOpen() || dest.handle() == nullptr)
         return {Step::openCopy, dest.openCode(), dest.errorMessage()};
+    // A store in WAL mode takes only pages of its own size.
+    std::vector<std::string> sizes;
+    if (source.run("pragma page_size", {}, &sizes) == SQLITE_OK && dest.run("pragma page_size", {}, &sizes) == SQLITE_OK
+        && sizes.size() == 2 && sizes[0] != sizes[1])
+        return {Step::start, SQLITE_MISMATCH,
+                "the backup's pages are of " + sizes[0] + " bytes and the store's of " + sizes[1]
+                    + " (copy it into a new store with 'ostrel-setup copy' instead)"};
     // Through dest's own pager and locks: the pages go into its WAL as one commit, so no connection of any
     // program reads a file that changed beneath it, and a failure leaves dest as it was.
     sqlite3_backup* backup = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");

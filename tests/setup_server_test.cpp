@@ -282,10 +282,10 @@ TEST_F(SetupServer, RestorePutsACheckedBackupBackIntoTheServerStoreInOneTransact
     EXPECT_EQ(o.out, "Restored saved.db into " + uri + " (5 employees, 5 history rows).\n");
     EXPECT_EQ(everything(uri), saved);
     EXPECT_EQ(runTool("check --db " + quoted(uri)).status, 0);
-    // The tables stay the same tables, so a kiosk's role keeps its rights and punches on.
+    // The tables stay the same tables, so a kiosk's role keeps its rights; 1004's punch since the backup is gone.
     const std::string asKiosk = uri.substr(0, uri.find("&user=")) + "&user=" + role;
     SQLiteDB kiosk(asKiosk);
-    kiosk.lookUpAndPunch("1003");
+    kiosk.lookUpAndPunch("1004");
     EXPECT_EQ(kiosk.resultCode, 0);
     EXPECT_EQ(kiosk.punchStatus, punchSignedIn);
     TestServer::shared().dropDatabase(uri);

@@ -258,6 +258,8 @@ TEST_F(SetupBackupTest, RestoreRefusesABackupThatFailsTheCheckAndChangesNothing)
     std::filesystem::copy_file("good.db", "notables.db");
     execScript("notables.db", "drop table holi");
     std::ofstream("notastore.db") << "precious, and long enough to be read as a database header by the engine....";
+    std::filesystem::copy_file("good.db", "smallpages.db");
+    execScript("smallpages.db", "pragma journal_mode = delete; pragma page_size = 1024; vacuum");
     const std::string store = readFile("staff.db");
     const Refusal cases[] = {
         {"an index that disagrees with its table", "restore damaged1.db", 1,
@@ -267,6 +269,8 @@ TEST_F(SetupBackupTest, RestoreRefusesABackupThatFailsTheCheckAndChangesNothing)
          "notables.db: the table holi is missing\nostrel-setup: notables.db fails the check (1 problem)"},
         {"no database", "restore notastore.db", 1, "notastore.db is not an Ostrel store"},
         {"no file", "restore none.db", 1, "none.db does not exist"},
+        {"pages of another size", "restore smallpages.db", 1,
+         "cannot put the backup into staff.db: the backup's pages are of 1024 bytes and the store's of 4096"},
         {"the store itself", "restore staff.db", 1, "staff.db is the store itself; give a backup of it"},
         {"a missing store", "restore good.db --db gone.db", 1, "gone.db does not exist"},
         {"no backup named", "restore", 2, "restore needs the backup to put back (BACKUP)"},
