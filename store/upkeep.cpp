@@ -271,6 +271,13 @@ int uncleanCells(Connection& connection, std::vector<std::string>& labels)
     return SQLITE_OK;
 }
 
+int triggersOf(Connection& connection, std::vector<std::string>& names)
+{
+    if (connection.onServer())
+        return SQLITE_OK;
+    return connection.run("select name from sqlite_master where type = 'trigger' order by name", {}, &names);
+}
+
 int impossibleHolidays(Connection& connection, std::vector<std::string>& labels)
 {
     Statement rows(connection, "select name, date1 from holi order by id");

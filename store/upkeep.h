@@ -45,6 +45,9 @@ CopyOutcome restoreStore(Connection& source, Connection& dest, std::chrono::seco
 /// its table, its row (the employee's ID where the row has one) and its column.
 int uncleanCells(Connection& connection, std::vector<std::string>& labels);
 
+/// The names of the triggers in a store file: the store has none of its own, and one runs unseen on writes.
+int triggersOf(Connection& connection, std::vector<std::string>& names);
+
 /// One label per holiday whose date is no real month and day (MM-DD).
 int impossibleHolidays(Connection& connection, std::vector<std::string>& labels);
 

@@ -258,6 +258,8 @@ TEST_F(SetupBackupTest, RestoreRefusesABackupThatFailsTheCheckAndChangesNothing)
     std::filesystem::copy_file("good.db", "notables.db");
     execScript("notables.db", "drop table holi");
     std::ofstream("notastore.db") << "precious, and long enough to be read as a database header by the engine....";
+    std::filesystem::copy_file("good.db", "trigger.db");
+    execScript("trigger.db", "create trigger wipe after insert on logs_time_io begin delete from staff; end");
     std::filesystem::copy_file("good.db", "smallpages.db");
     execScript("smallpages.db", "pragma journal_mode = delete; pragma page_size = 1024; vacuum");
     const std::string store = readFile("staff.db");
@@ -268,6 +270,8 @@ TEST_F(SetupBackupTest, RestoreRefusesABackupThatFailsTheCheckAndChangesNothing)
         {"a missing table", "restore notables.db", 1,
          "notables.db: the table holi is missing\nostrel-setup: notables.db fails the check (1 problem)"},
         {"no database", "restore notastore.db", 1, "notastore.db is not an Ostrel store"},
+        {"a trigger that would run on every punch", "restore trigger.db", 1,
+         "trigger.db: 1 trigger, which is not the store's own and would run on the programs' writes: wipe"},
         {"no file", "restore none.db", 1, "none.db does not exist"},
         {"pages of another size", "restore smallpages.db", 1,
          "cannot put the backup into staff.db: the backup's pages are of 1024 bytes and the store's of 4096"},
@@ -372,6 +376,8 @@ TEST(SetupCheck, EachBrokenRuleIsNamedAndFailsTheCheck)
         {"a missing setting", "delete from config where key = 'syspolicy'",
          "the setting 'syspolicy' is missing from config", true},
         {"a missing table", "drop table holi", "the table holi is missing", true},
+        {"a trigger", "create trigger wipe after insert on logs_time_io begin delete from staff; end",
+         "1 trigger, which is not the store's own and would run on the programs' writes: wipe", true},
         {"columns out of order",
          "create table s2 as select * from staff; drop table staff; create table staff (name, id, dept);"
          " insert into staff select name, id, dept from s2; drop table s2",

@@ -196,6 +196,13 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
                 problems.push_back(std::string("the setting '") + key + "' is in config " + n + " times");
         }
     }
+    std::vector<std::string> triggers;
+    if (store::triggersOf(connection, triggers) != SQLITE_OK)
+        problems.push_back("cannot read the store's triggers: " + connection.errorMessage());
+    else if (!triggers.empty())
+        problems.push_back(std::to_string(triggers.size())
+                           + (triggers.size() == 1 ? " trigger, which is" : " triggers, which are")
+                           + " not the store's own and would run on the programs' writes: " + listed(triggers));
     if (shapeOnly) {
         if (problems.empty())
             counts = countsOf(connection);
@@ -405,8 +412,9 @@ extern const Command restoreCommand = {
     "taken are gone afterwards.\n"
     "\n"
     "BACKUP is first checked in full, as 'ostrel-setup check' checks a store file: the engine's\n"
-    "integrity check (every page, and every index entry matched with its row), the tables and\n"
-    "the settings. A backup that fails is refused, with the reason, and nothing is changed.\n"
+    "integrity check (every page, and every index entry matched with its row), the tables, the\n"
+    "settings, and no trigger. A backup that fails is refused, with the reason, and nothing is\n"
+    "changed.\n"
     "\n"
     "A store file is written through the engine, in one transaction under the store's own\n"
     "locks: every program sees the whole backup at its next read, or, when the restore fails,\n"
@@ -431,6 +439,7 @@ extern const Command checkCommand = {
     "  - what the engine's integrity check of a store file reports;\n"
     "  - a table the programs need that is missing or has other columns;\n"
     "  - a missing 'adminpw' or 'syspolicy' setting;\n"
+    "  - a trigger in a store file (the store has none of its own);\n"
     "  - an employee without exactly one open record (time_io);\n"
     "  - an open record without an employee;\n"
     "  - a history row (logs_time_io) with a sign-out but no sign-in;\n"
