@@ -2,6 +2,7 @@
 #include "store/connection.h"
 #include "store/db.h"
 #include "store/kiosk_role.h"
+#include "tests/support/local_zone.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/test_server.h"
 
@@ -243,6 +244,10 @@ TEST_F(KioskRole, TheKioskRoleCannotHoldPunchesLongerThanItsTimeouts)
         {"a punch and a long sleep in one statement", {"select kiosk_punch('E1', false, '', '', ''), pg_sleep(60)"}},
         {"a punch, then a long sleep", {"BEGIN", "select kiosk_punch('E1', false, '', '', '')", "select pg_sleep(60)"}},
         {"a punch, then nothing", {"BEGIN", "select kiosk_punch('E1', false, '', '', '')"}},
+        // The role's own defaults are only defaults: the next punch elsewhere ends such a session.
+        {"the timeouts set aside, a punch, then nothing",
+         {"SET statement_timeout = 0", "SET idle_in_transaction_session_timeout = 0", "BEGIN",
+          "select kiosk_punch('E1', false, '', '', '')"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,7 +267,7 @@ TEST_F(KioskRole, TheKioskRoleCannotHoldPunchesLongerThanItsTimeouts)
             EXPECT_EQ(entrance.punchStatus, 1) << "the held punch was never stored";
         }
         const auto held = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(held, std::chrono::seconds(store::kioskStatementSeconds + store::kioskIdleSeconds + 10));
+        EXPECT_LT(held, std::chrono::seconds(store::kioskStatementSeconds + store::kioskHoldSeconds + 10));
         EXPECT_EQ(sql("select count(*) from logs_time_io", {}, owner_), std::vector<std::string>{"1"});
     }
 }
@@ -297,6 +302,71 @@ TEST_F(KioskRole, AnEarlierVersionsKioskRoleIsUpgradedToTheFunctionsAlone)
     kiosk.setSysPolicyLevel("3");
     EXPECT_EQ(kiosk.resultCode, 0);
     EXPECT_EQ(SQLiteDB(owner_).getSysPolicyLevel(), 3);
+}
+
+TEST_F(KioskRole, AStoreWithoutAZoneKeepsTheFirstKiosksZoneNameAndEveryPunchIsWrittenInIt)
+{
+    grant();
+    const auto stampOf = [&](const std::string& id) {
+        const auto r = sql("select date_in || ' ' || time_in from time_io where id = ?", {id}, owner_);
+        return r.empty() ? std::string() : r[0];
+    };
+    const auto now = [] {
+        const auto s = localStampIn(0);
+        return s[0] + " " + s[1];
+    };
+    {
+        LocalZone tokyo("Asia/Tokyo");
+        const std::string before = now();
+        SQLiteDB(kiosk_).lookUpAndPunch("E1");
+        EXPECT_GE(stampOf("E1"), before);
+        EXPECT_LE(stampOf("E1"), now());
+    }
+    EXPECT_EQ(sql("select value from config where key = 'timezone'", {}, owner_), std::vector<std::string>{"Asia/Tokyo"});
+    {
+        // Another entrance's own zone, nine hours away, changes nothing: the store's zone is kept.
+        LocalZone elsewhere("UTC");
+        SQLiteDB(kiosk_).lookUpAndPunch("E2");
+    }
+    LocalZone tokyo("Asia/Tokyo");
+    EXPECT_LE(stampOf("E2"), now());
+    EXPECT_GE(stampOf("E2"), stampOf("E1"));
+    EXPECT_EQ(sql("select value from config where key = 'timezone'", {}, owner_), std::vector<std::string>{"Asia/Tokyo"});
+}
+
+TEST_F(KioskRole, AnOwnerWithoutCreateroleGrantsTheRoleAndIsToldWhatOnlyTheAdministratorCanSet)
+{
+    // As a workplace's server has it: the store's owner an ordinary role that owns its database.
+    TestServer& server = TestServer::shared();
+    const std::string owner = "owner_" + std::to_string(::getpid());
+    ASSERT_TRUE(server.admin("DROP ROLE IF EXISTS " + owner + "; CREATE ROLE " + owner + " LOGIN"));
+    const std::string uri = server.newDatabase();
+    const std::string database = uri.substr(uri.find(":///") + 4, uri.find('?') - uri.find(":///") - 4);
+    ASSERT_TRUE(server.admin("ALTER DATABASE " + database + " OWNER TO " + owner));
+    const auto as = [&](const std::string& role) { return uri.substr(0, uri.find("&user=")) + "&user=" + role; };
+    makeStore(as(owner));
+    SQLiteDB(as(owner)).addStaff("E1", "Sales", "Ann Lee");
+
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_EQ(store::grantKioskRole(as(owner), role_, error, &notes), SQLITE_OK) << error;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes[0].find("ALTER ROLE \"" + role_ + "\" IN DATABASE \"" + database + "\" SET statement_timeout"),
+              std::string::npos)
+        << notes[0];
+    for (const Forgery& f : forgeries()) {
+        SCOPED_TRACE(f.what);
+        store::Connection forger(as(role_));
+        EXPECT_EQ(forger.runScript(f.sql), SQLITE_AUTH) << forger.errorMessage();
+    }
+    SQLiteDB kiosk(as(role_));
+    kiosk.lookUpAndPunch("E1");
+    EXPECT_EQ(kiosk.resultCode, 0);
+    EXPECT_EQ(kiosk.punchStatus, 1);
+    EXPECT_EQ(sql("select proowner::regrole::text from pg_proc where proname = 'kiosk_punch'", {}, uri),
+              std::vector<std::string>{owner});
+    server.dropDatabase(uri);
+    server.admin("DROP ROLE " + owner);
 }
 
 TEST(KioskRoleAlone, OtherDatabasesStayOpenToTheRoleUntilTheServersAdministratorClosesThem)
