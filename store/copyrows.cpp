@@ -35,6 +35,29 @@ const Table tables[] = {
      {"id", "key", "value"}},
 };
 
+// Only in stores made since entrances could send punches late.
+const Table latePunches = {
+    "late_punches",
+    "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out, time_out, applied"
+    " from late_punches order by rowid",
+    "insert into late_punches (punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
+    " time_out, applied) values ",
+    {"punch_id", "id", "scan_date", "scan_time", "kind", "status", "date_in", "time_in", "date_out", "time_out",
+     "applied"}};
+
+/// True when the store holds the table of late punches; the catalog is asked, so a missing one ends nothing.
+int hasLatePunches(Connection& connection, bool& has)
+{
+    std::vector<std::string> n;
+    const int rc = connection.run(connection.onServer()
+                                      ? "select count(*) from pg_tables where schemaname = current_schema()"
+                                        " and tablename = 'late_punches'"
+                                      : "select count(*) from sqlite_master where type = 'table' and name = 'late_punches'",
+                                  {}, &n);
+    has = rc == SQLITE_OK && n.size() == 1 && n[0] != "0";
+    return rc;
+}
+
 /// The row a copy cannot move, named so that it can be found and mended in the source.
 std::string unmovable(const Table& table, long long row, std::string_view first, const char* column,
                       cleantext::Fault fault)
@@ -95,9 +118,28 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
         if (const int rc = dest.run(std::string("delete from ") + table); rc != SQLITE_OK)
             return failed(dest, rc);
     }
+    bool destLate = false;
+    if (replaceRows) {
+        if (const int rc = hasLatePunches(dest, destLate); rc != SQLITE_OK)
+            return failed(dest, rc);
+        if (destLate) {
+            if (const int rc = dest.run("delete from late_punches"); rc != SQLITE_OK)
+                return failed(dest, rc);
+        }
+    }
+
+    std::vector<const Table*> copied;
+    for (const Table& table : tables)
+        copied.push_back(&table);
+    bool late = false;
+    if (const int rc = hasLatePunches(source, late); rc != SQLITE_OK)
+        return failed(source, rc);
+    if (late)
+        copied.push_back(&latePunches);
 
     std::vector<std::string> values;
-    for (const Table& table : tables) {
+    for (const Table* each : copied) {
+        const Table& table = *each;
         const int width = static_cast<int>(table.columns.size());
         const std::string full = insertOf(table, rowsAtOnce);
         const auto flush = [&] {
