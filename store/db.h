@@ -55,6 +55,7 @@ public:
     /// with the same results, on one connection instead of two; except that within 60 seconds of the
     /// employee's last punch it writes nothing and leaves that punch's status and record again.
     void lookUpAndPunch(std::string id);
+    void lookUpAndPunchLate(std::string id, const std::string& scanStamp, const std::string& punchId);
 
     // Staff and history queries.
     bool isIDValid(std::string id);
@@ -111,6 +112,8 @@ public:
     std::string calPayRounding;
     bool calPayOTHoli = false;
     int punchStatus = punchNotRecorded;
+    /// After lookUpAndPunch: true when it only showed a punch of the last minute again and wrote nothing.
+    bool punchRepeated = false;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;

@@ -42,6 +42,7 @@ protected:
     {
         frame->idField->ChangeValue(id);
         pressEnter(frame->idField);
+        ASSERT_TRUE(storeAnswered());
     }
 
     void expectStatus(const std::string& label, const wxColour& colour, int points)
@@ -376,6 +377,7 @@ TEST_F(PunchLayout, ControlsAreCreatedInOrderWithTheirPlaceFontAndColour)
         {label, "nameLabel", "Name:", {70, 139}, {50, 22}, 10, normal, right, {}, false},
         {box, "", "Status", {18, 307}, {425, 92}, 11, bold, 0, {}, false},
         {label, "statusText", " ", {24, 332}, {417, 54}, 26, bold, centred, blue, false},
+        {label, "noteText", "", {24, 381}, {417, 16}, 9, bold, centred, {}, false},
         {wxCLASSINFO(wxButton), "clearButton", "&Clear Fields", {256, 109}, {75, 25}, 8, normal, 0, {}, false},
         {box, "", "Clock", {17, 17}, {424, 52}, 10, bold, wxRAISED_BORDER, {}, false},
         {label, "clockLabel", "", {25, 35}, {405, 27}, 14, bold, centred, wxColour(0, 128, 0), false},
