@@ -55,7 +55,6 @@ public:
     /// with the same results, on one connection instead of two; except that within 60 seconds of the
     /// employee's last punch it writes nothing and leaves that punch's status and record again.
     void lookUpAndPunch(std::string id);
-    void lookUpAndPunchLate(std::string id, const std::string& scanStamp, const std::string& punchId);
 
     // Staff and history queries.
     bool isIDValid(std::string id);
