@@ -2,6 +2,7 @@
 
 #include <wx/thread.h>
 
+#include <atomic>
 #include <memory>
 
 #include "lockdown/desktop_shell.h"
@@ -42,6 +43,8 @@ public:
     ~OSControls() override;
 
     void runPolicy();
+    /// From now on no pass applies the level again, so the desktop can be given back before the thread ends.
+    void stopApplying() { applying = false; }
     void enableDesktop(bool on);
     void enableTaskbar(bool on);
     void enableTaskmanager(bool on);
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<SQLiteDB> policyStore;
     std::unique_ptr<store::ChangeWatch> policyWatch;
     int policyLevelRead = 0;
+    std::atomic<bool> applying{true};
 
     /// The stored level, read again only when the store may have changed since the last read.
     int storedPolicyLevel();
