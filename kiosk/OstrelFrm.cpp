@@ -1,4 +1,5 @@
 #include "kiosk/OstrelFrm.h"
+#include "kiosk/kioskfront.h"
 
 #include "dialogs/aboutDlg.h"
 #include "dialogs/adminpass.h"
@@ -188,6 +189,7 @@ OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     SetTabOrder();
     initLogsPage();
     activityWatch = std::make_unique<ActivityWatch>(*this);
+    front_ = std::make_unique<KioskFront>(*this);
 }
 
 OstrelFrm::~OstrelFrm()
@@ -197,6 +199,7 @@ OstrelFrm::~OstrelFrm()
     activityWatch.reset();
     if (resultTimer)
         resultTimer->Stop();
+    front_.reset();
     if (clockTimer)
         clockTimer->Stop();
     if (idleTimer)
@@ -522,9 +525,15 @@ void OstrelFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
         idField->SetFocus();
 }
 
+void OstrelFrm::holdFront(bool held)
+{
+    front_->hold(held);
+}
+
 void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
 {
     if (askAdminPassword("Enter admin password to Exit Program", "Exit Program")) {
+        front_->hold(false);
         Destroy();
         return;
     }

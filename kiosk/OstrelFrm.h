@@ -17,6 +17,7 @@ class KioskWorker;
 namespace kiosktext {
 struct PunchReport;
 }
+class KioskFront;
 class wxBookCtrlEvent;
 class wxButton;
 class wxChoice;
@@ -61,6 +62,10 @@ public:
 
     /// The thread that does the store's work, in the order it was asked for.
     KioskWorker& storeWorker() { return *worker; }
+    /// At the levels that hide the taskbar the window holds the front: above everything, never minimised, a
+    /// plain backdrop behind it, the keys taken back from other programs.
+    void holdFront(bool held);
+    KioskFront& front() { return *front_; }
 
     void OstrelFrmClose(wxCloseEvent& event);
     void mainNotebookPageChanged(wxBookCtrlEvent& event);
@@ -244,6 +249,7 @@ private:
     std::deque<std::function<void()>> inbox; // answers from the store's thread, not yet shown
     std::unique_ptr<KioskWorker> worker;     // after the inbox: it ends before the inbox goes
     std::unique_ptr<ActivityWatch> activityWatch;
+    std::unique_ptr<KioskFront> front_;
     wxSize logsListSize; // the list's fixed size after a View, set where the controls are made
 
     wxDECLARE_EVENT_TABLE();

@@ -3,6 +3,7 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "lockdown/desktop_shell.h"
@@ -45,6 +46,9 @@ public:
     void runPolicy();
     /// From now on no pass applies the level again, so the desktop can be given back before the thread ends.
     void stopApplying() { applying = false; }
+    /// Told on the window thread whenever the kiosk's window must start or stop holding the front: true at
+    /// the levels that hide the taskbar. Set before the thread runs; told the current state on the next pass.
+    void setFrontHolder(std::function<void(bool)> holder);
     void enableDesktop(bool on);
     void enableTaskbar(bool on);
     void enableTaskmanager(bool on);
@@ -59,6 +63,11 @@ private:
     std::unique_ptr<store::ChangeWatch> policyWatch;
     int policyLevelRead = 0;
     std::atomic<bool> applying{true};
+    std::function<void(bool)> frontHolder;
+    std::atomic<int> frontHeldTold{-1};
+
+    /// Tells the front holder, on the window thread, when what it must do changes.
+    void tellFront(bool held);
 
     /// The stored level, read again only when the store may have changed since the last read.
     int storedPolicyLevel();
