@@ -289,6 +289,36 @@ TEST_F(PunchPage, EveryStatusFitsTheStatusLineOnOneLine)
     }
 }
 
+TEST_F(PunchPage, ARepeatedScanSaysSoAnUnknownIDIsNamedAndThePageEmptiesItself)
+{
+    punch("E1");
+    expectStatus("SIGNED IN", green, 32);
+    const std::string signedAt = text(frame->timeInField->GetValue());
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "");
+    punch("E1");
+    expectStatus("SIGNED IN", green, 32);
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "Already recorded at " + signedAt.substr(0, 5));
+    EXPECT_EQ(history("E1").size(), 6u) << "nothing new was written";
+
+    punch("Z9");
+    expectStatus("Staff Does Not Exist", red, 26);
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "ID read: Z9");
+
+    frame->setResultClearDelay(200);
+    EXPECT_TRUE(waitUntil([&] { return frame->statusText->GetLabel().empty(); }));
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "");
+    expectDetailsEmpty();
+    EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+}
+
+TEST_F(PunchPage, AStoreFileThatIsAwayKeepsNoScan)
+{
+    removeStore();
+    punch("E1");
+    expectFittedStatus("Database Unavailable");
+    EXPECT_FALSE(std::filesystem::exists("punch.journal")) << "a file store's journal would share its disk";
+}
+
 TEST_F(PunchPage, ClearFieldsEmptiesThePageButLeavesStatusLookAndStore)
 {
     punch("E1");

@@ -288,31 +288,6 @@ TEST_F(KioskOnServer, ScansKeptByAKioskThatEndedAreSentOnceByTheNextStart)
     EXPECT_EQ(stamps("E3").size(), 4u) << "a punch id applied once";
 }
 
-TEST_F(KioskOnServer, ARepeatedScanSaysSoAndAnUnknownIDIsNamedAndThePageClearsItself)
-{
-    scan("E1");
-    ASSERT_TRUE(answered());
-    EXPECT_EQ(status(), "SIGNED IN");
-    const std::string signedAt = text(frame->timeInField->GetValue());
-    EXPECT_EQ(note(), "");
-    scan("E1");
-    ASSERT_TRUE(answered());
-    EXPECT_EQ(status(), "SIGNED IN");
-    EXPECT_EQ(note(), "Already recorded at " + signedAt.substr(0, 5));
-    EXPECT_EQ(historyRows("E1"), 1u);
-
-    frame->setResultClearDelay(60 * 1000);
-    scan("Z9");
-    ASSERT_TRUE(answered());
-    EXPECT_EQ(status(), "Staff Does Not Exist");
-    EXPECT_EQ(note(), "ID read: Z9");
-
-    frame->setResultClearDelay(300);
-    EXPECT_TRUE(waitUntil([&] { return status().empty() && note().empty(); }));
-    EXPECT_EQ(text(frame->nameField->GetValue()), "");
-    EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
-}
-
 /// The start-up password prompt, answered with the password.
 class GatePrompt : public wxExpectModalBase<wxPasswordEntryDialog, GatePrompt>
 {
