@@ -41,12 +41,16 @@ bool OstrelFrmApp::OnInit()
 
 int OstrelFrmApp::OnExit()
 {
-    // The worker must have ended before the desktop is given back, or its next pass would take it again.
-    if (lockdownRunning)
-        osControls->Delete();
-    osControls->enableTaskbar(true);
-    osControls->enableDesktop(true);
-    osControls->enableTaskmanager(true);
+    // The desktop goes back at once, before the worker's pass in progress (a store read) has ended; again
+    // after it, in case that pass applied the level just before it saw the stop.
+    osControls->stopApplying();
+    for (int round = 0; round < 2; ++round) {
+        osControls->enableTaskbar(true);
+        osControls->enableDesktop(true);
+        osControls->enableTaskmanager(true);
+        if (round == 0 && lockdownRunning)
+            osControls->Delete();
+    }
     wxApp::OnExit();
     return 0;
 }

@@ -115,7 +115,8 @@ void OSControls::runPolicy()
 {
     // Every pass applies the level again, read or not: a window opened since the last pass is put back.
     const PolicyLevel* switches = policyLevel(storedPolicyLevel());
-    if (switches == nullptr)
+    // The read may have waited on the store while the kiosk was closing.
+    if (switches == nullptr || !applying)
         return;
     enableTaskbar(switches->taskbar);
     enableDesktop(switches->desktop);

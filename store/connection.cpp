@@ -1,6 +1,7 @@
 #include "store/connection.h"
 
 #include "store/engines/engine.h"
+#include "store/store_conf.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace store {
 
@@ -62,6 +65,39 @@ void leaveGate()
     g.changed.notify_all();
 }
 
+/// The stores this process found away: each is reported once when it goes and once when it is back,
+/// not on every one of the periodic reads that meet it meanwhile.
+struct AwayStores
+{
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+AwayStores& awayStores()
+{
+    static AwayStores a;
+    return a;
+}
+
+/// True when the store was not already known to be away.
+bool markAway(const std::string& storeName)
+{
+    AwayStores& a = awayStores();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    return a.names.insert(storeName).second;
+}
+
+void markBack(const std::string& storeName)
+{
+    AwayStores& a = awayStores();
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        if (a.names.erase(storeName) == 0)
+            return;
+    }
+    std::fprintf(stderr, "Database available again: %s\n", forPeople(storeName).c_str());
+}
+
 }
 
 bool isServerName(const std::string& storeName)
@@ -73,11 +109,13 @@ bool isServerName(const std::string& storeName)
     return false;
 }
 
-Connection::Connection(const std::string& storeName, Open mode) : onServer_(isServerName(storeName))
+Connection::Connection(const std::string& storeName, Open mode)
+    : onServer_(isServerName(storeName)), storeName_(storeName)
 {
     if (onServer_) {
         session_ = engine::openServer(storeName);
         openCode_ = session_->openCode();
+        noteOpen(storeName);
         return;
     }
     if (!enterGate()) {
@@ -87,6 +125,13 @@ Connection::Connection(const std::string& storeName, Open mode) : onServer_(isSe
     counted_ = true;
     session_ = engine::openFile(storeName, mode);
     openCode_ = session_->openCode();
+    noteOpen(storeName);
+}
+
+void Connection::noteOpen(const std::string& storeName)
+{
+    if (openCode_ == 0)
+        markBack(storeName);
 }
 
 Connection::~Connection()
@@ -139,7 +184,8 @@ bool Connection::checkOpen(int& resultCode) const
 {
     if (isOpen())
         return true;
-    std::fprintf(stderr, "Can't open database: %s\n", errorMessage().c_str());
+    if (markAway(storeName_))
+        std::fprintf(stderr, "Can't open database: %s\n", errorMessage().c_str());
     resultCode = openCode_;
     return false;
 }

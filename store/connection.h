@@ -61,8 +61,9 @@ public:
     /// The store file's engine handle; null on a server.
     sqlite3* handle() const;
 
-    /// True when open; otherwise writes the "Can't open database" line to standard error and
-    /// gives the open failure's code in resultCode, as every statement on the store does.
+    /// True when open; otherwise gives the open failure's code in resultCode, as every statement on the
+    /// store does, and writes the "Can't open database" line to standard error when the store was not
+    /// already away (the first open after that writes "Database available again").
     bool checkOpen(int& resultCode) const;
 
     /// Runs one statement with the values bound to its placeholders in order.
@@ -101,6 +102,9 @@ private:
     int openCode_ = 0;
     bool onServer_ = false;
     bool counted_ = false; // holds a place among the process's open store files (see ConnectionPause)
+    std::string storeName_;
+
+    void noteOpen(const std::string& storeName);
 };
 
 /// While one exists, no store file is open in this process: its constructor waits for the open

@@ -371,6 +371,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     }
     // The read, the decision and both writes are one fact: all of it happens or none.
     int status = punchNotRecorded;
+    bool repeated = false;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
         // Held until the commit: a second entrance punching the same ID waits and then sees this punch.
@@ -443,6 +444,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         if (guardRepeats && recent && !empty) {
             shown = record;
             status = open ? punchSignedIn : punchSignedOut;
+            repeated = true;
             return keepLate("repeat");
         }
 
@@ -476,6 +478,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     setOpenRecord(shown);
     if (status != punchNotRecorded)
         punchStatus = status;
+    punchRepeated = rc == 0 && repeated;
 }
 
 namespace store {

@@ -129,6 +129,8 @@ public:
     std::string calPayRounding;
     bool calPayOTHoli = false;
     int punchStatus = punchNotRecorded;
+    /// After lookUpAndPunch: true when it only showed a punch of the last minute again and wrote nothing.
+    bool punchRepeated = false;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;

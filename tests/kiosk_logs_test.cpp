@@ -97,6 +97,7 @@ protected:
     {
         frame->logsIDField->ChangeValue(id);
         click(frame->logsViewButton);
+        ASSERT_TRUE(storeAnswered());
     }
 
     Rows gridRows() const
@@ -170,6 +171,7 @@ TEST_F(LogsPage, ViewByDepartmentListsOpenRecordsWithoutIDsAndIgnoresTheIDField)
         SCOPED_TRACE(c.what);
         setRange(march(1), march(3), c.dateColumn);
         click(frame->logsViewButton);
+        ASSERT_TRUE(storeAnswered());
         EXPECT_EQ(gridRows(), c.expected);
         expectListSize();
     }
@@ -191,6 +193,7 @@ TEST_F(LogsPage, GridHoldsExactlyTheRowsOfTheLastSearch)
 
     searchBy("Kitchen");
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     EXPECT_EQ(frame->logsGrid->GetNumberRows(), 7);
     EXPECT_EQ(frame->logsRowCount, 7);
 
@@ -283,6 +286,7 @@ TEST_F(LogsPage, ClearEmptiesIDAndGridButKeepsTheSearchSettings)
     setRange(march(1), march(3), 1);
     searchBy("Kitchen");
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     ASSERT_EQ(frame->logsGrid->GetNumberRows(), 5);
     frame->logsIDField->ChangeValue("E1");
 

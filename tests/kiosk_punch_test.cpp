@@ -42,6 +42,7 @@ protected:
     {
         frame->idField->ChangeValue(id);
         pressEnter(frame->idField);
+        ASSERT_TRUE(storeAnswered());
     }
 
     void expectStatus(const std::string& label, const wxColour& colour, int points)
@@ -288,6 +289,36 @@ TEST_F(PunchPage, EveryStatusFitsTheStatusLineOnOneLine)
     }
 }
 
+TEST_F(PunchPage, ARepeatedScanSaysSoAnUnknownIDIsNamedAndThePageEmptiesItself)
+{
+    punch("E1");
+    expectStatus("SIGNED IN", green, 32);
+    const std::string signedAt = text(frame->timeInField->GetValue());
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "");
+    punch("E1");
+    expectStatus("SIGNED IN", green, 32);
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "Already recorded at " + signedAt.substr(0, 5));
+    EXPECT_EQ(history("E1").size(), 6u) << "nothing new was written";
+
+    punch("Z9");
+    expectStatus("Staff Does Not Exist", red, 26);
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "ID read: Z9");
+
+    frame->setResultClearDelay(200);
+    EXPECT_TRUE(waitUntil([&] { return frame->statusText->GetLabel().empty(); }));
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "");
+    expectDetailsEmpty();
+    EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+}
+
+TEST_F(PunchPage, AStoreFileThatIsAwayKeepsNoScan)
+{
+    removeStore();
+    punch("E1");
+    expectFittedStatus("Database Unavailable");
+    EXPECT_FALSE(std::filesystem::exists("punch.journal")) << "a file store's journal would share its disk";
+}
+
 TEST_F(PunchPage, ClearFieldsEmptiesThePageButLeavesStatusLookAndStore)
 {
     punch("E1");
@@ -376,6 +407,7 @@ TEST_F(PunchLayout, ControlsAreCreatedInOrderWithTheirPlaceFontAndColour)
         {label, "nameLabel", "Name:", {70, 139}, {50, 22}, 10, normal, right, {}, false},
         {box, "", "Status", {18, 307}, {425, 92}, 11, bold, 0, {}, false},
         {label, "statusText", " ", {24, 332}, {417, 54}, 26, bold, centred, blue, false},
+        {label, "noteText", "", {24, 381}, {417, 16}, 9, bold, centred, {}, false},
         {wxCLASSINFO(wxButton), "clearButton", "&Clear Fields", {256, 109}, {75, 25}, 8, normal, 0, {}, false},
         {box, "", "Clock", {17, 17}, {424, 52}, 10, bold, wxRAISED_BORDER, {}, false},
         {label, "clockLabel", "", {25, 35}, {405, 27}, 14, bold, centred, wxColour(0, 128, 0), false},

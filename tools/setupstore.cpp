@@ -2,6 +2,7 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "kiosk/punchjournal.h"
 #include "store/connection.h"
 #include "store/copyrows.h"
 #include "store/store_conf.h"
@@ -339,10 +340,29 @@ int restore(const Options& options)
     return ok;
 }
 
+/// The scans a kiosk of the working directory kept for its server and has not delivered, one line each.
+std::vector<std::string> journalProblems()
+{
+    std::vector<std::string> lines;
+    for (const punchjournal::Entry& scan : punchjournal::read()) {
+        if (scan.state == punchjournal::Entry::State::sent)
+            continue;
+        lines.push_back(std::string(punchjournal::journalFileName) + ": the scan of ID '" + scan.id + "' at "
+                        + scan.scanStamp
+                        + (scan.state == punchjournal::Entry::State::refused ? " was refused by the store"
+                                                                              : " is not yet sent"));
+    }
+    return lines;
+}
+
 int check(const Options& options)
 {
     const std::string& db = options.db;
     const std::string name = shown(db);
+    // Said first: while the server is away they are what the administrator most needs to know.
+    const std::vector<std::string> unsent = journalProblems();
+    for (const auto& line : unsent)
+        std::cerr << "ostrel-setup: " << line << "\n";
     // On a server the first failed read ends the snapshot's transaction: one that cannot be read is said at once.
     if (const std::string problem = store::isServerName(db) ? storeProblem(db) : storeFileProblem(db);
         !problem.empty())
@@ -365,7 +385,7 @@ int check(const Options& options)
 
     if (problems.empty()) {
         std::cout << name << ": no problem found" << counts << ".\n";
-        return ok;
+        return unsent.empty() ? ok : refused;
     }
     for (const auto& p : problems)
         std::cerr << "ostrel-setup: " << name << ": " << p << "\n";
@@ -446,7 +466,9 @@ extern const Command checkCommand = {
     "  - a history row whose sign-out comes before its sign-in in real time (the clock was\n"
     "    set back between them): the payroll pays it nothing;\n"
     "  - a holiday whose date is no real month and day (MM-DD);\n"
-    "  - a cell whose text is not valid UTF-8 or holds a NUL byte (a server refuses it).\n"
+    "  - a cell whose text is not valid UTF-8 or holds a NUL byte (a server refuses it);\n"
+    "  - in the working directory, each scan a kiosk kept in \"punch.journal\" while its\n"
+    "    server was away and has not yet sent, or that the store refused.\n"
     "Nothing is changed, and the kiosk and the console may run meanwhile.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
