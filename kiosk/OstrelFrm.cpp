@@ -383,8 +383,6 @@ void OstrelFrm::SetTabOrder()
 
 void OstrelFrm::initLogsPage()
 {
-    SQLiteDB db(store::programStore());
-
     labelHistoryColumns(*logsGrid);
     logsGrid->EnableEditing(false);
     fixSize(*logsGrid, logsGrid->GetBestSize());
@@ -393,12 +391,27 @@ void OstrelFrm::initLogsPage()
     logsFromDate->SetValue(wxDateTime::Today());
     logsToDate->SetValue(wxDateTime::Today());
 
-    db.getDeptList();
     logsSearchByChoice->Append("ID");
+    logsSearchByChoice->SetSelection(0);
+    refreshLogsDepartments();
+    logsRowCount = 0;
+}
+
+void OstrelFrm::refreshLogsDepartments()
+{
+    SQLiteDB db(store::programStore());
+    db.getDeptList();
+    if (db.resultCode != 0)
+        return;
+    const wxString chosen = logsSearchByChoice->GetStringSelection();
+    // "ID" stays first; the departments after it are read anew.
+    while (logsSearchByChoice->GetCount() > 1)
+        logsSearchByChoice->Delete(1);
     for (const std::string& dept : db.results)
         logsSearchByChoice->Append(fromStore(dept));
-    logsSearchByChoice->SetSelection(0);
-    logsRowCount = 0;
+    const int again = logsSearchByChoice->FindString(chosen, true);
+    logsSearchByChoice->SetSelection(again == wxNOT_FOUND ? 0 : again);
+    logsIDField->Enable(kiosktext::searchesByID(toStore(logsSearchByChoice->GetStringSelection())));
 }
 
 bool OstrelFrm::Show(bool show)
@@ -447,6 +460,9 @@ void OstrelFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
     event.Skip();
     if (event.GetSelection() == 0)
         idField->SetFocus();
+    // Departments added at the console since the kiosk started belong in the list.
+    else if (event.GetSelection() == mainNotebook->FindPage(logsPage))
+        refreshLogsDepartments();
 }
 
 void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
