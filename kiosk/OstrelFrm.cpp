@@ -420,22 +420,37 @@ void OstrelFrm::initLogsPage()
     logsSearchByChoice->Append("ID");
     logsSearchByChoice->SetSelection(0);
     logsRowCount = 0;
+    refreshLogsDepartments();
+}
 
+void OstrelFrm::refreshLogsDepartments()
+{
     // The departments come from the store's thread: a server that is away must not hold the window.
     auto depts = std::make_shared<std::vector<std::string>>();
+    auto read = std::make_shared<bool>(false);
     const std::string storeName = store::programStore();
     ++readsWaiting;
     worker->fetch(
-        [depts, storeName] {
+        [depts, read, storeName] {
             SQLiteDB db(storeName);
             db.getDeptList();
+            *read = db.resultCode == 0;
             *depts = db.results;
         },
-        [this, depts] {
-            deliver([this, depts] {
+        [this, depts, read] {
+            deliver([this, depts, read] {
                 --readsWaiting;
+                if (!*read)
+                    return;
+                const wxString chosen = logsSearchByChoice->GetStringSelection();
+                // "ID" stays first; the departments after it are read anew.
+                while (logsSearchByChoice->GetCount() > 1)
+                    logsSearchByChoice->Delete(1);
                 for (const std::string& dept : *depts)
                     logsSearchByChoice->Append(fromStore(dept));
+                const int again = logsSearchByChoice->FindString(chosen, true);
+                logsSearchByChoice->SetSelection(again == wxNOT_FOUND ? 0 : again);
+                logsIDField->Enable(kiosktext::searchesByID(toStore(logsSearchByChoice->GetStringSelection())));
             });
         });
 }
@@ -523,6 +538,9 @@ void OstrelFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
     event.Skip();
     if (event.GetSelection() == 0)
         idField->SetFocus();
+    // Departments added at the console since the kiosk started belong in the list.
+    else if (event.GetSelection() == mainNotebook->FindPage(logsPage))
+        refreshLogsDepartments();
 }
 
 void OstrelFrm::holdFront(bool held)

@@ -218,6 +218,9 @@ private:
     void SetTabOrder();
     /// The Logs page as it is before any search: labelled empty grid, today's dates, the departments.
     void initLogsPage();
+    /// Reads the departments of the Logs page's list again, keeping the entry chosen when it is still there;
+    /// a store that cannot be read keeps the list as it was.
+    void refreshLogsDepartments();
     /// Empties every cell and shrinks the grid back to one row.
     void resetLogsGrid();
     /// Shows the punch page with the keys going to the ID field, where a badge reader types.

@@ -86,7 +86,7 @@ std::filesystem::path exportTempName(const std::filesystem::path& fileName)
 
 }
 
-bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
+bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns, bool headerRow)
 {
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
@@ -119,6 +119,11 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     std::vector<std::string> pending;
     std::vector<std::string_view> record(width);
     std::string text;
+    if (headerRow && width != 0) {
+        const std::vector<std::string> names = CSV::headerRow(columns);
+        record.assign(names.begin(), names.end());
+        CSV::appendRecord(text, record.data(), width);
+    }
     while (statement.step()) {
         const int count = statement.columnCount();
         if (width == 0)
@@ -157,20 +162,21 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     return true;
 }
 
-bool SQLiteDB::exportTable(Table table, std::string fileName)
+bool SQLiteDB::exportTable(Table table, std::string fileName, bool headerRow)
 {
     // The columns by name and the rows in the order written: on a server each table also holds its rowid.
     switch (table) {
     case Table::staff:
-        return exportCsv("select id, name, dept from staff order by rowid", std::move(fileName), CSV::staffColumns);
+        return exportCsv("select id, name, dept from staff order by rowid", std::move(fileName), CSV::staffColumns,
+                         headerRow);
     case Table::timeIO:
         return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
-                         std::move(fileName), CSV::recordColumns);
+                         std::move(fileName), CSV::recordColumns, headerRow);
     case Table::logsTimeIO:
         break;
     }
     return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
-                     std::move(fileName), CSV::recordColumns);
+                     std::move(fileName), CSV::recordColumns, headerRow);
 }
 
 void SQLiteDB::getStaffInfo(std::string id)

@@ -351,6 +351,7 @@ TEST_F(StartUp, PayrollControlsSitWhereTheyBelong)
                        {frame->payDecPlaceChoice, 1141, nullptr, {403, 293}, {51, 21}},
                        {frame->payTypeChoice, 1142, nullptr, {150, 20}, {145, 21}},
                        {frame->payTypeLabel1, 1143, "Create Payroll For: ", {48, 20}, {93, 17}},
+                       {frame->payExplainButton, 1160, "What the &Figures Mean", {463, 379}, {137, 25}},
                    });
     const std::vector<std::string> places = {"0", "2", "3"};
     std::vector<std::string> got;
@@ -383,7 +384,7 @@ TEST_F(StartUp, TabOrderOfEachPage)
                 {frame->payTypeChoice, frame->payFromDate, frame->payToDate, frame->payIDField,
                  frame->payEmpVerifyButton, frame->payRegWorkHourField, frame->payViewHolidaysButton,
                  frame->payRegHourField, frame->payOTHourField, frame->payDecPlaceChoice, frame->payOTHoliChoice,
-                 frame->paySinReportButton});
+                 frame->paySinReportButton, frame->payExplainButton});
     expectChain(frame->addPanel, {frame->addIDField, frame->addDeptField, frame->addNameField, frame->addStaffButton,
                                   frame->addClearButton});
 }

@@ -148,7 +148,7 @@ protected:
         dlg->setPWOldField->SetValue(old);
         dlg->setPWNewField->SetValue(typed);
         dlg->setPWConfirmField->SetValue(typed);
-        click(dlg->setPWOKButton);
+        wxTEST_DIALOG(click(dlg->setPWOKButton), expectInfo(dlg, "The administrator password was changed."));
         dlg->Destroy();
         pumpEvents();
     }

@@ -85,6 +85,7 @@ const OptionSpec optionSpecs[] = {
     {"--id", "an employee ID", {"payroll"}},
     {"--places", "0, 2 or 3", {"payroll"}},
     {"--no-holiday-overtime", nullptr, {"payroll"}},
+    {"--header", nullptr, {"payroll"}},
     {"--csv", "a file name", {"payroll"}},
     {"--statements", "a folder", {"payroll"}},
 };
