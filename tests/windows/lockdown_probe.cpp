@@ -3,6 +3,8 @@
 //   lockdown_probe keys OUT       presses the shortcut keys at a window of its own and writes which arrived,
 //                                 e.g. "lwin=0 rwin=0 ctrlesc=0 tab=1 alttab=0 altesc=0 altf4=0"
 //   lockdown_probe close TITLE    asks the top-level window of that title to close
+//   lockdown_probe answer TITLE TEXT   types TEXT and Return into the window of that title, once it is there
+//   lockdown_probe window TITLE OUT    writes "present" or "absent" for a top-level window of that title
 // Writing to a file: a program started by Wine's desktop has no standard output of its own.
 #include <windows.h>
 
@@ -13,7 +15,6 @@
 namespace {
 
 std::vector<UINT> arrived;   // virtual keys whose key-down reached the probe's window
-bool altTabArrived = false;
 
 LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -140,10 +141,49 @@ int closeWindow(const char* title)
     return 0;
 }
 
+int answer(const char* title, const char* text)
+{
+    HWND window = nullptr;
+    for (int tries = 0; tries < 300 && window == nullptr; ++tries) {
+        window = FindWindowA(nullptr, title);
+        if (window == nullptr)
+            Sleep(100);
+    }
+    if (window == nullptr)
+        return 1;
+    SetForegroundWindow(window);
+    Sleep(500);
+    std::vector<INPUT> inputs;
+    for (const char* c = text; *c != '\0'; ++c) {
+        for (bool up : {false, true}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = static_cast<unsigned char>(*c);
+            in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            inputs.push_back(in);
+        }
+    }
+    inputs.push_back(key(VK_RETURN, false));
+    inputs.push_back(key(VK_RETURN, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    pump(300);
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "answer")
+        return answer(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "window") {
+        FILE* f = std::fopen(argv[3], "w");
+        if (!f)
+            return 2;
+        std::fprintf(f, "%s\n", FindWindowA(nullptr, argv[2]) ? "present" : "absent");
+        std::fclose(f);
+        return 0;
+    }
     if (argc != 3)
         return 2;
     const std::string command = argv[1];

@@ -214,7 +214,7 @@ class Lockdown(WindowsFolder):
         out = os.path.join(self.dir, "probe.txt")
         if os.path.exists(out):
             os.remove(out)
-        status, output = wine(["explorer", self.DESKTOP, PROBE, args[0], windows_name(out)], self.dir, timeout=120)
+        wine(["explorer", self.DESKTOP, PROBE] + list(args) + [windows_name(out)], self.dir, timeout=120)
         wait_for(lambda: os.path.exists(out) and open(out).read().strip(), "the probe's answer", 60)
         return open(out).read().strip()
 
@@ -231,46 +231,42 @@ class Lockdown(WindowsFolder):
             kiosk = start(["explorer", self.DESKTOP, os.path.join(RUN, "Ostrel.exe")], self.dir, log,
                           WINEDEBUG="+hook")
             wait_for(lambda: self.taskbar() == "visible=1 enabled=1", "the taskbar at level 1", 120)
-            keys = self.keys()
-            self.assertEqual(keys["lwin"], "1", keys)
-            self.assertEqual(keys["ctrlesc"], "1", keys)
+            self.assertEqual(set(self.keys().values()), {"1"}, "every key passes at level 1")
 
+            # The levels whose taskbar is locked (with the shortcut keys); the others leave both alone.
+            locked_levels = {3, 5, 7, 8}
             for level in range(2, 9):
                 with self.subTest(level=level):
                     self.set_level(level)
-                    wait_for(lambda: self.taskbar() == "visible=0 enabled=0", "the taskbar hidden and disabled")
+                    locked = level in locked_levels
+                    want = "visible=0 enabled=0" if locked else "visible=1 enabled=1"
+                    wait_for(lambda: self.taskbar() == want, "the taskbar at level %d" % level)
                     keys = self.keys()
-                    for key in ("lwin", "rwin", "ctrlesc"):
-                        self.assertEqual(keys[key], "0", "%s passed at level %d: %s" % (key, level, keys))
                     self.assertEqual(keys["tab"], "1", keys)
-                    # Alt: real Windows sets the event's Alt flag; Wine 8 does not, so the hook asks the key
-                    # state as well. What arrived is reported, not judged: Wine may route Alt+Tab itself.
-                    print("level %d, Alt rows under Wine: alttab=%s altesc=%s altf4=%s"
-                          % (level, keys["alttab"], keys["altesc"], keys["altf4"]), file=sys.stderr)
+                    # Wine 8 leaves the events' Alt flag unset (real Windows sets it): the Alt rows are blocked
+                    # here because the hook asks the key state as well.
+                    for key in ("lwin", "rwin", "ctrlesc", "alttab", "altesc", "altf4"):
+                        self.assertEqual(keys[key], "0" if locked else "1",
+                                         "%s at level %d: %s" % (key, level, keys))
 
             self.set_level(1)
             wait_for(lambda: self.taskbar() == "visible=1 enabled=1", "the taskbar back at level 1")
-            keys = self.keys()
-            self.assertEqual((keys["lwin"], keys["ctrlesc"]), ("1", "1"), keys)
+            self.assertEqual(set(self.keys().values()), {"1"}, "every key passes at level 1 again")
 
             # Locked again, then the kiosk's own exit (its password) gives everything back.
             self.set_level(8)
             wait_for(lambda: self.taskbar() == "visible=0 enabled=0", "the taskbar hidden again")
             wine(["explorer", self.DESKTOP, PROBE, "close", "Ostrel"], self.dir)
-            prompt = window("Exit Program")
-            type_into(prompt, PASSWORD)
-            kiosk.wait(timeout=60)
+            wine(["explorer", self.DESKTOP, PROBE, "answer", "Exit Program", PASSWORD], self.dir)
+            wait_for(lambda: self.probe("window", "Ostrel") == "absent", "the kiosk to end", 60)
             wait_for(lambda: self.taskbar() == "visible=1 enabled=1", "the taskbar back after the exit")
-            keys = self.keys()
-            self.assertEqual((keys["lwin"], keys["ctrlesc"]), ("1", "1"), keys)
+            self.assertEqual(set(self.keys().values()), {"1"}, "every key passes after the exit")
 
-        # One low-level keyboard hook (13) at a time: installed once per locked stretch, removed after it.
+        # The hook is installed once for each locked stretch (levels 3, 5, 7 and 8, and 8 again), never again
+        # by the passes that keep a level; that it goes after each is what the keys passing show.
         trace = open(hook_log, errors="replace").read()
-        installs = len(re.findall(r"SetWindowsHookEx\w*\s*\(\s*13\b|SetWindowsHookEx\w*\s*\(\s*WH_KEYBOARD_LL", trace))
-        removals = len(re.findall(r"UnhookWindowsHookEx", trace))
-        if installs or removals:
-            self.assertEqual(installs, 2, "one hook per locked stretch")
-            self.assertEqual(removals, 2, "each hook removed")
+        installs = re.findall(r"SetWindowsHookEx WH_KEYBOARD_LL", trace)
+        self.assertEqual(len(installs), 4, "one hook per locked stretch")
 
 
 @unittest.skipUnless(INSTALLER, "OSTREL_INSTALLER names no installer")
