@@ -168,6 +168,18 @@ class SetupTool(WindowsFolder):
         self.assertTrue(open(os.path.join(self.dir, "pay.csv"), newline="").read())
         self.assertEqual(glob.glob(os.path.join(self.dir, ".*.tmp")), [], "no temporary file stays")
 
+    def test_a_folder_whose_acl_forbids_writing_gets_no_store(self):
+        # Wine makes a file's ACL from its Unix permissions: this folder's gives nobody the right to add a file,
+        # though root, running Wine here, could.
+        closed = os.path.join(self.dir, "closed")
+        os.mkdir(closed)
+        os.chmod(closed, 0o555)
+        self.addCleanup(os.chmod, closed, 0o755)
+        status, output = self.setup_tool(["init", "--password-stdin", "--db", "closed\\staff.db"], PASSWORD + "\n")
+        self.assertNotEqual(status, 0, output)
+        self.assertIn("not writable", output)
+        self.assertEqual(os.listdir(closed), [])
+
     def test_passwd_takes_the_new_password(self):
         self.make_store()
         before = self.sql("select value from config where key = 'adminpw'")
