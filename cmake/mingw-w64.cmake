@@ -8,6 +8,10 @@ set(ostrel_triple x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${ostrel_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ostrel_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${ostrel_triple}-windres)
+# Named outright: the compilers' "-posix" ending hides the binutils' names from CMake's own search.
+set(CMAKE_AR ${ostrel_triple}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${ostrel_triple}-ranlib CACHE FILEPATH "")
+set(CMAKE_STRIP ${ostrel_triple}-strip CACHE FILEPATH "")
 
 if(NOT OSTREL_WINDOWS_DEPS AND DEFINED ENV{OSTREL_WINDOWS_DEPS})
   set(OSTREL_WINDOWS_DEPS $ENV{OSTREL_WINDOWS_DEPS})
