@@ -317,9 +317,10 @@ class Installer(unittest.TestCase):
         self.assertEqual(status, 0, output)
         self.assertEqual(os.stat(os.path.join(data, "staff.db")).st_mtime_ns, stamp)
 
-        status, output = wine([os.path.join(programs, "uninstall.exe"), "/S", "_?=C:\\Program Files\\Ostrel"],
-                              folder, timeout=300)
+        # The uninstaller runs on from a copy of itself in the temporary folder, so it is waited for by its work.
+        status, output = wine([os.path.join(programs, "uninstall.exe"), "/S"], folder, timeout=300)
         self.assertEqual(status, 0, output)
+        wait_for(lambda: not os.path.exists(programs), "the uninstaller to finish", 120)
         for name in ("Ostrel.exe", "OstrelAdmin.exe", "ostrel-setup.exe", "libpq.dll", "zoneinfo"):
             self.assertFalse(os.path.exists(os.path.join(programs, name)), name)
         self.assertFalse(os.path.exists(menu))
