@@ -8,6 +8,8 @@ endif()
 pkg_get_variable(ostrel_pq_prefix libpq prefix)
 find_file(OSTREL_LIBPQ_DLL libpq.dll PATHS ${ostrel_pq_prefix}/bin ${ostrel_pq_prefix}/lib REQUIRED NO_DEFAULT_PATH)
 get_filename_component(ostrel_libpq_dir ${OSTREL_LIBPQ_DLL} DIRECTORY)
+# Wine's PATH holds Windows names: the whole Unix file system is drive Z.
+string(REPLACE "/" "\\" ostrel_libpq_winpath "Z:${ostrel_libpq_dir}")
 
 if(CMAKE_CROSSCOMPILING)
   # Quiet, without the .NET and Gecko installers a new prefix would offer, and finding libpq.dll.
@@ -18,7 +20,7 @@ if(CMAKE_CROSSCOMPILING)
     "export WINEPREFIX=\"\${WINEPREFIX:-${OSTREL_WINEPREFIX}}\"\n"
     "export WINEDEBUG=\"\${WINEDEBUG:--all}\"\n"
     "export WINEDLLOVERRIDES=\"mscoree,mshtml=\"\n"
-    "export WINEPATH=\"${ostrel_libpq_dir}\"\n"
+    "export WINEPATH='${ostrel_libpq_winpath}'\n"
     "exec ${OSTREL_WINE} \"$@\"\n")
   file(CHMOD ${OSTREL_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
   # Every program target made after this runs through it in custom commands and tests.
