@@ -1,7 +1,11 @@
 // Looks at the desktop the kiosk locks, from another program on the same Wine desktop:
 //   lockdown_probe taskbar OUT    writes "visible=V enabled=E" for the taskbar window (none when absent)
-//   lockdown_probe keys OUT       presses the shortcut keys at a window of its own and writes which arrived,
-//                                 e.g. "lwin=0 rwin=0 ctrlesc=0 tab=1 alttab=0 altesc=0 altf4=0"
+//   lockdown_probe watch DIR      stays, with a low-level keyboard hook of its own installed before the kiosk's;
+//                                 for each file DIR\request-N it presses the shortcut keys and writes to
+//                                 DIR\answer-N which of them got past the hooks installed after its own (the
+//                                 kiosk's), e.g. "lwin=0 rwin=0 ctrlesc=0 tab=1 alttab=0 altesc=0 altf4=0";
+//                                 it ends when DIR\stop appears. The keys are judged where they pass the hooks,
+//                                 not where they land, as the kiosk may take the keys back from other windows.
 //   lockdown_probe close TITLE    asks the top-level window of that title to close
 //   lockdown_probe answer TITLE TEXT   types TEXT and Return into the window of that title, once it is there
 //   lockdown_probe window TITLE OUT    writes "present" or "absent" for a top-level window of that title
@@ -14,20 +18,30 @@
 
 namespace {
 
-std::vector<UINT> arrived;   // virtual keys whose key-down reached the probe's window
+std::vector<DWORD> hooked;   // virtual keys whose key-down reached the probe's own hook
+HHOOK ownHook = nullptr;
 
+// A key between two chords, so each chord's keys are told apart; it passes every lock.
+constexpr WORD separatorKey = VK_F24;
+
+LRESULT CALLBACK watchProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN))
+        hooked.push_back(reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->vkCode);
+    return CallNextHookEx(ownHook, code, wParam, lParam);
+}
+
+/// The watch's window takes the keys that pass, so they open nothing; Alt+F4 does not close it.
 LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        arrived.push_back(static_cast<UINT>(wParam));
         return 0;
     case WM_SYSCOMMAND:
-        // Alt+F4 and Alt+Esc arrive as system commands when nothing swallowed them.
         if ((wParam & 0xFFF0) == SC_CLOSE)
-            arrived.push_back(VK_F4 | 0x1000);
-        return 0;
+            return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -58,43 +72,15 @@ INPUT key(WORD vk, bool up)
     return in;
 }
 
-/// Presses the keys down in order and lets them go in reverse; true when the last key's key-down arrived.
-bool chord(HWND window, std::vector<WORD> keys)
+struct Chord
 {
-    SetForegroundWindow(window);
-    SetFocus(window);
-    pump(150);
-    arrived.clear();
-    std::vector<INPUT> inputs;
-    for (WORD k : keys)
-        inputs.push_back(key(k, false));
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        inputs.push_back(key(*it, true));
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    pump(400);
-    for (UINT k : arrived)
-        if (k == keys.back() || (keys.back() == VK_F4 && k == (VK_F4 | 0x1000)))
-            return true;
-    return false;
-}
+    const char* name;
+    std::vector<WORD> keys;
+};
 
-int keys(const char* out)
+const std::vector<Chord>& chords()
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = probeProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"OstrelLockdownProbe";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"lockdown probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
-                                  100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
-    if (!window)
-        return 2;
-    pump(300);
-    struct Case
-    {
-        const char* name;
-        std::vector<WORD> keys;
-    } cases[] = {
+    static const std::vector<Chord> all = {
         {"lwin", {VK_LWIN}},
         {"rwin", {VK_RWIN}},
         {"ctrlesc", {VK_CONTROL, VK_ESCAPE}},
@@ -103,18 +89,87 @@ int keys(const char* out)
         {"altesc", {VK_MENU, VK_ESCAPE}},
         {"altf4", {VK_MENU, VK_F4}},
     };
+    return all;
+}
+
+/// Presses every chord, a separator after each, and tells for each whether its last key passed the hooks.
+std::string pressAndJudge(HWND window)
+{
+    SetForegroundWindow(window);
+    pump(200);
+    hooked.clear();
+    std::vector<INPUT> inputs;
+    for (const Chord& c : chords()) {
+        for (WORD k : c.keys)
+            inputs.push_back(key(k, false));
+        for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it)
+            inputs.push_back(key(*it, true));
+        inputs.push_back(key(separatorKey, false));
+        inputs.push_back(key(separatorKey, true));
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    // Every separator seen: every key has been judged.
+    const DWORD until = GetTickCount() + 10000;
+    auto separators = [] {
+        size_t n = 0;
+        for (DWORD k : hooked)
+            n += k == separatorKey;
+        return n;
+    };
+    while (separators() < chords().size() && static_cast<LONG>(until - GetTickCount()) > 0)
+        pump(50);
     std::string result;
-    for (const Case& c : cases) {
+    size_t at = 0;
+    for (const Chord& c : chords()) {
+        bool passed = false;
+        for (; at < hooked.size() && hooked[at] != separatorKey; ++at)
+            passed = passed || hooked[at] == c.keys.back() || (c.keys.back() == VK_MENU && hooked[at] == VK_LMENU);
+        ++at;
         if (!result.empty())
             result += " ";
-        result += std::string(c.name) + "=" + (chord(window, c.keys) ? "1" : "0");
+        result += std::string(c.name) + "=" + (passed ? "1" : "0");
     }
-    DestroyWindow(window);
-    FILE* f = std::fopen(out, "w");
-    if (!f)
+    return result;
+}
+
+bool exists(const std::string& name)
+{
+    return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int watch(const std::string& dir)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = probeProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OstrelLockdownWatch";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"lockdown watch", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                  300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    ownHook = SetWindowsHookExW(WH_KEYBOARD_LL, watchProc, GetModuleHandleW(nullptr), 0);
+    if (!window || !ownHook)
         return 2;
-    std::fprintf(f, "%s\n", result.c_str());
-    std::fclose(f);
+    std::FILE* ready = std::fopen((dir + "\\ready").c_str(), "w");
+    if (ready)
+        std::fclose(ready);
+    for (int n = 1; !exists(dir + "\\stop");) {
+        const std::string request = dir + "\\request-" + std::to_string(n);
+        if (!exists(request)) {
+            pump(100);
+            continue;
+        }
+        const std::string result = pressAndJudge(window);
+        const std::string answer = dir + "\\answer-" + std::to_string(n);
+        if (std::FILE* f = std::fopen((answer + ".tmp").c_str(), "w")) {
+            std::fprintf(f, "%s\n", result.c_str());
+            std::fclose(f);
+            MoveFileA((answer + ".tmp").c_str(), answer.c_str());
+        }
+        DeleteFileA(request.c_str());
+        ++n;
+    }
+    UnhookWindowsHookEx(ownHook);
+    DestroyWindow(window);
     return 0;
 }
 
@@ -189,8 +244,8 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     if (command == "taskbar")
         return taskbar(argv[2]);
-    if (command == "keys")
-        return keys(argv[2]);
+    if (command == "watch")
+        return watch(argv[2]);
     if (command == "close")
         return closeWindow(argv[2]);
     return 2;

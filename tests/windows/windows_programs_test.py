@@ -233,8 +233,22 @@ class Lockdown(WindowsFolder):
     def taskbar(self):
         return self.probe("taskbar")
 
+    def start_watch(self):
+        """The probe's watch, its keyboard hook installed before any of the kiosk's."""
+        self.watch_dir = os.path.join(self.dir, "watch")
+        os.mkdir(self.watch_dir)
+        self.requests = 0
+        start(["explorer", self.DESKTOP, PROBE, "watch", windows_name(self.watch_dir)], self.dir, self.log)
+        wait_for(lambda: os.path.exists(os.path.join(self.watch_dir, "ready")), "the probe's watch", 120)
+        self.addCleanup(lambda: open(os.path.join(self.watch_dir, "stop"), "w").close())
+
     def keys(self):
-        return dict(item.split("=") for item in self.probe("keys").split())
+        """Which shortcut keys got past the kiosk's hook, e.g. {"lwin": "0", "tab": "1", ...}."""
+        self.requests += 1
+        open(os.path.join(self.watch_dir, "request-%d" % self.requests), "w").close()
+        answer = os.path.join(self.watch_dir, "answer-%d" % self.requests)
+        wait_for(lambda: os.path.exists(answer), "the probe's keys", 60)
+        return dict(item.split("=") for item in open(answer).read().split())
 
     def test_each_level_locks_and_level_1_and_the_exit_give_everything_back(self):
         self.make_store(level=1)
@@ -243,6 +257,7 @@ class Lockdown(WindowsFolder):
             kiosk = start(["explorer", self.DESKTOP, os.path.join(RUN, "Ostrel.exe")], self.dir, log,
                           WINEDEBUG="+hook")
             wait_for(lambda: self.taskbar() == "visible=1 enabled=1", "the taskbar at level 1", 120)
+            self.start_watch()
             self.assertEqual(set(self.keys().values()), {"1"}, "every key passes at level 1")
 
             # The levels whose taskbar is locked (with the shortcut keys); the others leave both alone.
