@@ -55,7 +55,8 @@ void requestKeyboardHook(bool wanted)
 
 bool blocksKey(const desktop_shell::KeyEvent& event)
 {
-    const bool alt = (event.flags & altFlag) != 0;
+    // Some desktops (Wine) leave the event's Alt flag unset: the key state tells as well.
+    const bool alt = (event.flags & altFlag) != 0 || desktop_shell::isKeyDown(altKey);
     switch (event.key) {
     case leftWinKey:
     case rightWinKey:

@@ -19,6 +19,7 @@ enum : unsigned long
 {
     tabKey = 0x09,
     ctrlKey = 0x11,
+    altKey = 0x12,
     escKey = 0x1B,
     deleteKey = 0x2E,
     leftWinKey = 0x5B,
