@@ -2,6 +2,7 @@
 
 #include "domain/CSV.h"
 #include "store/connection.h"
+#include "store/store_zone.h"
 #include "domain/payroll_time.h"
 
 #include <sodium.h>
@@ -216,38 +217,15 @@ namespace {
 // How long after a punch the same badge again only shows that punch: a double scan must not undo it.
 constexpr int repeatScanSeconds = 60;
 
-/// A moment as the store writes it: the local date and time of this process's time zone.
-struct LocalStamp
-{
-    std::string date; // YYYY-MM-DD
-    std::string time; // HH:MM:SS
-};
-
-LocalStamp localStamp(long long seconds)
-{
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &t);
-#else
-    tzset();
-    localtime_r(&t, &local);
-#endif
-    char date[48];
-    char time[48];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return {date, time};
-}
-
 /// True when a local date and time stamp lies from 0 to limit seconds before now. A time the clock showed
 /// twice counts when either of its instants does.
-bool stampedWithin(const std::string& date, const std::string& time, long long now, int limit)
+bool stampedWithin(const std::shared_ptr<const payroll::TimeZone>& zone, const std::string& date,
+                   const std::string& time, long long now, int limit)
 {
     const auto wall = payroll::parseMoment(date, time);
     if (!wall)
         return false;
-    payroll::LocalTime clock;
+    payroll::LocalTime clock(zone);
     for (const auto reading : {payroll::Reading::earlier, payroll::Reading::later}) {
         const long long age = now - clock.instant(*wall, reading);
         if (age >= 0 && age <= limit)
@@ -271,14 +249,19 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         int rc = connection.run(readRecord + connection.forUpdate(), {id}, &record);
         if (rc != 0 || record.size() < 6)
             return rc;
-        // Read after the record is held, so a punch stamps no earlier than the one it waited for.
-        long long now = 0;
-        rc = connection.now(now);
+        // Every entrance writes the store's zone's wall clock, whatever zone its own machine keeps.
+        std::string zoneName;
+        std::shared_ptr<const payroll::TimeZone> zone;
+        rc = store::workplaceZone(connection, zoneName, zone);
         if (rc != 0)
             return rc;
-        const LocalStamp stamp = localStamp(now);
-        const std::string& date = stamp.date;
-        const std::string& time = stamp.time;
+        // Read after the record is held, so a punch stamps no earlier than the one it waited for.
+        long long now = 0;
+        std::string date;
+        std::string time;
+        rc = connection.localNow(zoneName, now, date, time);
+        if (rc != 0)
+            return rc;
 
         const std::string& dIn = record[1];
         const std::string& tIn = record[2];
@@ -293,8 +276,8 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         }
         // A badge scanned twice must not sign out the shift it just signed in: show the punch again.
         // The store's clock judges the age of the latest stamp, so every entrance agrees on a repeat.
-        const bool recent = closed ? stampedWithin(dOut, tOut, now, repeatScanSeconds)
-                                   : stampedWithin(dIn, tIn, now, repeatScanSeconds);
+        const bool recent = closed ? stampedWithin(zone, dOut, tOut, now, repeatScanSeconds)
+                                   : stampedWithin(zone, dIn, tIn, now, repeatScanSeconds);
         if (guardRepeats && recent && !empty) {
             shown = record;
             status = open ? punchSignedIn : punchSignedOut;
