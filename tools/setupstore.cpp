@@ -3,7 +3,9 @@
 #include "tools/setupfiles.h"
 
 #include "store/connection.h"
+#include "domain/timezone.h"
 #include "store/store_conf.h"
+#include "store/store_zone.h"
 #include "store/upkeep.h"
 
 #include <sqlite3.h>
@@ -182,6 +184,12 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     };
 
     if (has("config")) {
+        std::string zone;
+        if (store::readZoneName(connection, zone) == SQLITE_OK && !zone.empty()) {
+            std::string why;
+            if (!payroll::TimeZone::named(zone, &why))
+                problems.push_back("the store's time zone cannot be used (nothing can be punched or paid): " + why);
+        }
         for (const char* key : {"adminpw", "syspolicy"}) {
             std::string n;
             if (store::settingRows(connection, key, n) != SQLITE_OK)
@@ -228,6 +236,7 @@ int check(const Options& options)
         return fail(problem);
     std::vector<std::string> problems;
     std::string counts;
+    std::string zone;
     {
         // Only read: a user who may read the store but not write it can still check it.
         store::Connection connection(db, store::Connection::Open::readOnly);
@@ -240,7 +249,9 @@ int check(const Options& options)
             return fail(code == SQLITE_NOTADB ? name + " is not an Ostrel store"
                                               : "cannot read " + name + ": " + connection.errorMessage());
         problems = problemsOf(connection, counts);
+        zone = zoneLine(connection, name);
     }
+    std::cout << zone;
 
     if (problems.empty()) {
         std::cout << name << ": no problem found" << counts << ".\n";
@@ -290,12 +301,14 @@ extern const Command checkCommand = {
     "  - what the engine's integrity check of a store file reports;\n"
     "  - a table the programs need that is missing or has other columns;\n"
     "  - a missing 'adminpw' or 'syspolicy' setting;\n"
+    "  - a time zone that the zone files do not know;\n"
     "  - an employee without exactly one open record (time_io);\n"
     "  - an open record without an employee;\n"
     "  - a history row (logs_time_io) with a sign-out but no sign-in;\n"
     "  - a history row whose sign-out comes before its sign-in in real time (the clock was\n"
     "    set back between them): the payroll pays it nothing.\n"
-    "Nothing is changed, and the kiosk and the console may run meanwhile.\n",
+    "It names the store's time zone on standard output. Nothing is changed, and the kiosk and\n"
+    "the console may run meanwhile.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
     check,
