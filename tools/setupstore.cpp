@@ -251,12 +251,12 @@ int check(const Options& options)
         problems = problemsOf(connection, counts);
         zone = zoneLine(connection, name);
     }
-    std::cout << zone;
 
     if (problems.empty()) {
-        std::cout << name << ": no problem found" << counts << ".\n";
+        std::cout << zone << name << ": no problem found" << counts << ".\n";
         return ok;
     }
+    std::cerr << "ostrel-setup: " << zone;
     for (const auto& p : problems)
         std::cerr << "ostrel-setup: " << name << ": " << p << "\n";
     std::cerr << "ostrel-setup: " << name << ": " << problems.size()
@@ -307,8 +307,8 @@ extern const Command checkCommand = {
     "  - a history row (logs_time_io) with a sign-out but no sign-in;\n"
     "  - a history row whose sign-out comes before its sign-in in real time (the clock was\n"
     "    set back between them): the payroll pays it nothing.\n"
-    "It names the store's time zone on standard output. Nothing is changed, and the kiosk and\n"
-    "the console may run meanwhile.\n",
+    "It names the store's time zone first. Nothing is changed, and the kiosk and the console\n"
+    "may run meanwhile.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
     check,
