@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace payroll {
+class TimeZone;
+}
+
 class ChmHelpController;
 class wxBookCtrlEvent;
 class wxButton;
@@ -183,6 +187,9 @@ public:
 
 private:
     class ActivityWatch;
+
+    /// The store's time zone, which the clock shows, as it was when the window opened; null when unknown.
+    std::shared_ptr<const payroll::TimeZone> storeZone;
 
     void CreateGUIControls();
     void SetTabOrder();
