@@ -103,6 +103,7 @@ struct Link
     std::unordered_map<std::string, Prepared> prepared;
     int nextName = 0;
     long long changes = 0;
+    bool kioskFunctions = false; // known to be there; a store without them is asked again
     std::string error; // the last failure's message, without any password
 
     Link() = default;
@@ -338,6 +339,17 @@ public:
                " to_char(t at time zone ?1, 'HH24:MI:SS') from (select date_trunc('second', clock_timestamp()) as t) as now";
     }
     bool locksWholeStore() const override { return false; }
+
+    bool hasKioskFunctions() override
+    {
+        if (!link_->kioskFunctions) {
+            int code = SQLITE_OK;
+            Result found(execute("select to_regprocedure('kiosk_punch(text,boolean,text,text,text)') is not null", {},
+                                 code));
+            link_->kioskFunctions = found.r != nullptr && PQntuples(found.r) == 1 && *PQgetvalue(found.r, 0, 0) == 't';
+        }
+        return link_->kioskFunctions;
+    }
 
     /// The statement of this text prepared on the connection (once per connection); null on a failure,
     /// whose code is then in code.
