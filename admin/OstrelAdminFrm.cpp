@@ -18,6 +18,7 @@
 #include "domain/CSV.h"
 #include "store/db.h"
 #include "store/store_conf.h"
+#include "store/store_zone.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -94,6 +95,8 @@ OstrelAdminFrm::OstrelAdminFrm(wxWindow* parent, wxWindowID id, const wxString& 
     searchRowCount = 0;
     SQLiteDB db(store::programStore());
     passwordGate();
+    if (!IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(this))
+        showZoneNotice();
 
     // The rest runs whatever the gate decided: a refused window is only queued for deletion.
     prepareResultsGrid();
@@ -366,6 +369,17 @@ void OstrelAdminFrm::passwordGate()
         break;
     }
     Destroy();
+}
+
+void OstrelAdminFrm::showZoneNotice()
+{
+    // The console writes to the store: one without a zone takes this machine's here, and says so.
+    const std::string notice = store::zoneNotice(store::settleZone(store::programStore()));
+    if (notice.empty())
+        return;
+    CreateStatusBar(1);
+    SetStatusText(fromStore(notice));
+    GetSizer()->SetSizeHints(this);
 }
 
 void OstrelAdminFrm::prepareResultsGrid()

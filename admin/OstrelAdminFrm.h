@@ -248,6 +248,8 @@ private:
     void SetTabOrder();
     /// Asks once for the administrator password; a refusal or Cancel destroys the window.
     void passwordGate();
+    /// Says in the status text when this machine's time zone is not the store's, or the store took it.
+    void showZoneNotice();
     /// Labels and sizes of the results table as the Search page starts.
     void prepareResultsGrid();
     /// Empties the results table down to its one remaining row.

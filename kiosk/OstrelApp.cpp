@@ -4,9 +4,13 @@
 #include "ui/fitlabels.h"
 #include "dialogs/storechoice.h"
 #include "lockdown/osctrl.h"
+#include "store/store_conf.h"
+#include "store/store_zone.h"
 
 #include <wx/log.h>
 #include <wx/weakref.h>
+
+#include <iostream>
 
 wxIMPLEMENT_APP(OstrelFrmApp);
 
@@ -19,6 +23,9 @@ bool OstrelFrmApp::OnInit()
     useCompactChoices();
     if (!chooseProgramStore())
         return false;
+    // Said once, where whoever sets up the PC looks: punches follow the store's zone, not this machine's.
+    if (const std::string notice = store::zoneNotice(store::settleZone(store::programStore())); !notice.empty())
+        std::cerr << notice << std::endl;
 
     // The stored lock-down level applies before anything is shown.
     osControls = std::make_unique<OSControls>();

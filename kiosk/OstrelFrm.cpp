@@ -6,6 +6,9 @@
 #include "help/chmhelp.h"
 #include "store/db.h"
 #include "store/store_conf.h"
+#include "store/connection.h"
+#include "store/store_zone.h"
+#include "domain/timezone.h"
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
 #include "ui/gridhtml.h"
@@ -190,6 +193,11 @@ OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     initLogsPage();
     activityWatch = std::make_unique<ActivityWatch>(*this);
     front_ = std::make_unique<KioskFront>(*this);
+    // The clock shows the wall clock the punches are stamped by, not this PC's own zone's.
+    store::Connection connection(store::programStore());
+    std::string zoneName;
+    if (connection.isOpen() && store::workplaceZone(connection, zoneName, storeZone) != 0)
+        storeZone.reset();
 }
 
 OstrelFrm::~OstrelFrm()
@@ -565,7 +573,9 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
     // Answers are also taken here, so one whose wake-up was missed waits a second at most.
     takeAnswers();
     const wxDateTime now = wxDateTime::UNow();
-    const wxString shown = now.Format("%X") + " " + now.Format("%d-%m-%Y");
+    const wxDateTime::TimeZone zone = storeZone ? wxDateTime::TimeZone(storeZone->offsetAt(now.GetTicks()))
+                                                : wxDateTime::TimeZone(wxDateTime::Local);
+    const wxString shown = now.Format("%X", zone) + " " + now.Format("%d-%m-%Y", zone);
     // A new label costs a relayout and a redraw: only a new second is worth one.
     if (clockLabel->GetLabel() != shown)
         clockLabel->SetLabel(shown);

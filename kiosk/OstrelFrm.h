@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace payroll {
+class TimeZone;
+}
+
 class ChmHelpController;
 class KioskWorker;
 namespace kiosktext {
@@ -213,6 +217,9 @@ public:
 
 private:
     class ActivityWatch;
+
+    /// The store's time zone, which the clock shows, as it was when the window opened; null when unknown.
+    std::shared_ptr<const payroll::TimeZone> storeZone;
 
     void CreateGUIControls();
     void SetTabOrder();

@@ -1,5 +1,6 @@
 #include "store/connection.h"
 
+#include "domain/timezone.h"
 #include "store/engines/engine.h"
 #include "store/store_conf.h"
 
@@ -238,6 +239,36 @@ int Connection::now(long long& seconds)
     char* end = nullptr;
     seconds = std::strtoll(cells[0].c_str(), &end, 10);
     return end != cells[0].c_str() && *end == '\0' ? SQLITE_OK : SQLITE_ERROR;
+}
+
+int Connection::localNow(const std::string& zoneName, long long& seconds, std::string& date, std::string& time)
+{
+    if (!isOpen())
+        return openCode_;
+    if (const char* sql = session_->zonedClock()) {
+        std::vector<std::string> cells;
+        const int rc = run(sql, {zoneName}, &cells);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (cells.size() != 3)
+            return SQLITE_ERROR;
+        char* end = nullptr;
+        seconds = std::strtoll(cells[0].c_str(), &end, 10);
+        if (end == cells[0].c_str() || *end != '\0')
+            return SQLITE_ERROR;
+        date = cells[1];
+        time = cells[2];
+        return SQLITE_OK;
+    }
+    const auto zone = payroll::zoneOrRule(zoneName);
+    if (!zone)
+        return SQLITE_ERROR; // a stamp in a guessed zone would pay wrong hours
+    if (const int rc = now(seconds); rc != SQLITE_OK)
+        return rc;
+    const payroll::Stamp stamp = payroll::stampAt(*zone, seconds);
+    date = stamp.date;
+    time = stamp.time;
+    return SQLITE_OK;
 }
 
 const char* Connection::forUpdate() const

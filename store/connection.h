@@ -82,6 +82,10 @@ public:
     /// The store's clock: whole seconds since 1970-01-01 00:00:00 UTC, so every entrance stamps by one clock.
     int now(long long& seconds);
 
+    /// The store's clock as now() gives it, and its date ("YYYY-MM-DD") and time ("HH:MM:SS") on the wall
+    /// of the zone named (an IANA name, or a POSIX rule where the store has no zone of its own).
+    int localNow(const std::string& zoneName, long long& seconds, std::string& date, std::string& time);
+
     /// Appended to a query whose rows this transaction goes on to change: they are held against other
     /// writers until it ends (on a file the whole store already is).
     const char* forUpdate() const;

@@ -1,5 +1,6 @@
 // The console's start-up: the password gate, the window as it opens, its menus, Exit, About and Help.
 #include "tests/support/admin_fixture.h"
+#include "tests/support/local_zone.h"
 
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"
@@ -18,6 +19,7 @@
 #include <wx/radiobox.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <sqlite3.h>
@@ -493,4 +495,36 @@ TEST_F(StartUp, HelpOpensTheConsolesHelpFileOfTheWorkingDirectory)
     opened[0]->Close(true);
     pumpEvents();
     ASSERT_TRUE(frame);
+}
+
+// The console says in its status text, once it is open, when its machine's zone is not the store's,
+// and when a store of an older version took its zone; it says nothing when they agree.
+class ZoneNotice : public AdminTest
+{
+protected:
+    void seed() override {}
+
+    std::string statusAfterOpening()
+    {
+        frame->Destroy();
+        EXPECT_TRUE(windowGone());
+        openWindow();
+        wxStatusBar* bar = frame->GetStatusBar();
+        return bar ? text(bar->GetStatusText()) : std::string();
+    }
+};
+
+TEST_F(ZoneNotice, TheStatusTextSaysWhenTheZonesDifferOrTheStoreTookThis)
+{
+    LocalZone own(":America/New_York");
+    sql("delete from config where key = 'timezone'");
+    EXPECT_EQ(statusAfterOpening(),
+              "The store had no time zone; it now keeps this program's, America/New_York, for every punch and payroll.");
+    EXPECT_EQ(sql("select value from config where key = 'timezone'"), std::vector<std::string>{"America/New_York"});
+    EXPECT_EQ(statusAfterOpening(), "") << "the same zone: nothing to say";
+
+    sql("update config set value = 'Europe/Berlin' where key = 'timezone'");
+    EXPECT_EQ(statusAfterOpening(),
+              "This program's time zone is America/New_York; punches and payroll use the store's, Europe/Berlin.");
+    EXPECT_EQ(sql("select value from config where key = 'timezone'"), std::vector<std::string>{"Europe/Berlin"});
 }

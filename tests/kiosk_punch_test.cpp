@@ -1,7 +1,10 @@
 // The punch page as the people at the kiosk use it: the window, the store file, nothing mocked.
 #include "tests/support/kiosk_fixture.h"
+#include "domain/timezone.h"
 
 #include "store/db.h"
+
+#include <ctime>
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -350,6 +353,31 @@ TEST_F(PunchPage, ClockShowsTimeThenDateAndKeepsTicking)
     EXPECT_LT(std::stoi(parts[1].str()), 24);
 
     EXPECT_TRUE(waitUntil([&] { return text(frame->clockLabel->GetLabel()) != first; }));
+}
+
+// The clock shows the wall clock punches are stamped by: the store's zone, not this PC's.
+TEST_F(PunchPage, ClockShowsTheStoresZone)
+{
+    for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        sql("delete from config where key = 'timezone'");
+        sql("insert into config (id, key, value) values (3, 'timezone', ?)", {zone});
+        frame->Destroy();
+        ASSERT_TRUE(windowGone());
+        openWindow();
+        ASSERT_TRUE(waitUntil([&] { return frame->clockLabel->GetLabel() != "Clock:"; }));
+        const auto there = payroll::TimeZone::named(zone);
+        ASSERT_TRUE(there);
+        // Read between two readings of the store's clock, so a new hour or day between them is allowed for.
+        const payroll::Stamp before = payroll::stampAt(*there, std::time(nullptr));
+        const std::string shown = text(frame->clockLabel->GetLabel());
+        const payroll::Stamp after = payroll::stampAt(*there, std::time(nullptr));
+        const auto face = [](const payroll::Stamp& s) {
+            return s.time.substr(0, 2) + " " + s.date.substr(8, 2) + "-" + s.date.substr(5, 2) + "-" + s.date.substr(0, 4);
+        };
+        const std::string got = shown.substr(0, 2) + shown.substr(8);
+        EXPECT_TRUE(got == face(before) || got == face(after)) << shown << " at " << before.date << " " << before.time;
+    }
 }
 
 TEST_F(PunchPage, ClockReadsClockUntilItsFirstTick)

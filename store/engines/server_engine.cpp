@@ -438,6 +438,12 @@ public:
     const char* beginRead() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"; }
     const char* forUpdate() const override { return " for update"; }
     const char* clock() const override { return "select floor(extract(epoch from clock_timestamp()))::bigint"; }
+    // One reading of the server's clock, on the wall of the store's zone as the server knows it.
+    const char* zonedClock() const override
+    {
+        return "select floor(extract(epoch from t))::bigint, to_char(t at time zone ?1, 'YYYY-MM-DD'),"
+               " to_char(t at time zone ?1, 'HH24:MI:SS') from (select date_trunc('second', clock_timestamp()) as t) as now";
+    }
     bool locksWholeStore() const override { return false; }
 
     bool hasKioskFunctions() override
