@@ -4,6 +4,7 @@
 #include "store/db.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,7 @@ struct BadRow
     std::size_t line;
     std::string first;
     RowFault fault;
+    std::size_t lastLine = 0; // later than line for a record whose quoted value holds line ends
 };
 
 /// The rows of a list file sorted for its command: the values of the sound rows one after the other,
@@ -77,6 +79,7 @@ struct ListRows
     std::vector<std::string> cells;
     std::size_t items = 0;
     std::vector<BadRow> bad;
+    std::size_t headerLine = 0; // the line of a header row that was skipped; 0 for none
 };
 
 /// Values per row of each list command's file: 3 for staff, 1 for IDs, 2 for holidays.
@@ -87,17 +90,44 @@ std::size_t valuesPerRow(MassCommand command);
 /// shift every later one.
 ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records);
 
+/// The layout of a list file as the importers take it: that of its last record of one to three values,
+/// blank lines and a line whose quote is never closed left out; CSV::noLayout when there is none.
+int listLayout(const std::vector<CSV::Record>& records);
+
+/// True when the values are the column names of the command's file, in any of the wordings the README
+/// lists, whatever their case and blanks: "ID, Name, Dept" or "Employee ID, Name, Department" for staff.
+bool isHeaderRow(MassCommand command, const std::vector<std::string>& values);
+
 /// After a list command: how many of how many rows were not done, with the first few of them (the
 /// refused rows of the file by line, then the items the store refused) and the rule each broke;
 /// empty when nothing was refused.
 std::string massRefusalMessage(MassCommand command, const std::vector<std::string>& refused, std::size_t total,
                                int resultCode, const std::vector<BadRow>& bad = {});
 
+/// What a list command did, said after every run: how many items went in (or were deleted), the header
+/// row it skipped, then what was refused (massRefusalMessage's text).
+std::string massSummary(MassCommand command, std::size_t done, std::size_t headerLine,
+                        const std::string& refusal = "");
+
 /// A one-line "X was not done: why." for the maintenance and holiday commands.
 std::string notDoneMessage(const std::string& what, int resultCode);
 
 /// Generate Report could not compute the payroll: its figures are too large, or the store failed.
 std::string payrollNotComputedMessage(int resultCode);
+
+/// A rate or hours field of the Payroll page as the payroll takes it: the text as typed when it is a decimal
+/// number, else the text with its one comma made a decimal point when that cannot mean a thousands separator
+/// (not exactly three digits after it, or a locale that writes a decimal comma); nothing when it is no number.
+std::optional<std::string> payNumber(const std::string& text, bool localeDecimalComma);
+
+/// Generate Report refused a field that is not a number, named by its label.
+std::string notANumberMessage(const std::string& field, const std::string& text);
+
+/// Search could not read the store: an empty table would look like nobody found.
+std::string searchFailedMessage(int resultCode);
+
+/// What the Payroll page's figures mean, with one worked example, for the page and its help.
+std::string payFiguresExplained();
 
 /// Reset Staff Timings' answers for an ID, as the administrator typed it.
 std::string staffTimeResetMessage(const std::string& id);

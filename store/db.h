@@ -49,12 +49,13 @@ public:
     /// The file appears whole or not at all: it is written under a hidden name beside fileName and then
     /// takes its name. False when the store could not be read (resultCode says why; no file is written)
     /// or the file could not be written (resultCode 0). The result grid is left as it was.
-    bool exportCsv(std::string sql, std::string fileName, int columns);
+    /// With headerRow the file begins with a record of the column names (CSV::headerRow).
+    bool exportCsv(std::string sql, std::string fileName, int columns, bool headerRow = false);
 
     /// The tables Export List writes.
     enum class Table { staff, timeIO, logsTimeIO };
     /// exportCsv of a whole table, every row with every column in its order.
-    bool exportTable(Table table, std::string fileName);
+    bool exportTable(Table table, std::string fileName, bool headerRow = false);
 
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
@@ -129,6 +130,8 @@ public:
     std::string calPayRounding;
     bool calPayOTHoli = false;
     int punchStatus = punchNotRecorded;
+    /// After lookUpAndPunch: true when it only showed a punch of the last minute again and wrote nothing.
+    bool punchRepeated = false;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;

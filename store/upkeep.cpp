@@ -3,6 +3,7 @@
 #include "store/connection.h"
 #include "store/db.h"
 #include "domain/cleantext.h"
+#include "store/store_zone.h"
 #include "domain/payroll_time.h"
 
 #include <sqlite3.h>
@@ -213,10 +214,14 @@ int ruleBreaches(Connection& connection, Rule rule, std::vector<std::string>& la
 
 int signOutsBeforeSignIns(Connection& connection, std::vector<std::string>& labels)
 {
+    std::string zoneName;
+    std::shared_ptr<const payroll::TimeZone> zone;
+    if (const int rc = workplaceZone(connection, zoneName, zone); rc != SQLITE_OK)
+        return rc;
     // Read row by row: the history is long.
     Statement rows(connection, "select id, date_in, time_in, date_out, time_out from logs_time_io"
                                " where coalesce(date_out, '') <> '' order by rowid");
-    payroll::LocalTime clock;
+    payroll::LocalTime clock(zone);
     while (rows.step()) {
         const auto span = payroll::recordSpan(clock, rows.text(1), rows.text(2), rows.text(3), rows.text(4));
         if (span && span->end < span->start)

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -797,6 +799,9 @@ TEST_F(LongImportTest, APunchGetsInWhileTheImportStillRuns)
 
 TEST_F(LongImportTest, AKilledImportLeavesWholeItems)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the import is killed in a forked copy of this process, which Windows cannot make";
+#else
     const std::vector<std::string> cells = staffList();
     const pid_t child = fork();
     if (child == 0) {
@@ -817,4 +822,5 @@ TEST_F(LongImportTest, AKilledImportLeavesWholeItems)
     EXPECT_EQ(sql("select count(*) from staff where cast(substr(id, 2) as integer) < ?", {std::to_string(kept)}),
               std::vector<std::string>{std::to_string(kept)})
         << "the list's first items, in order";
+#endif
 }

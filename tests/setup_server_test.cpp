@@ -1,6 +1,7 @@
 // ostrel-setup on a store on a PostgreSQL server, run as an administrator runs it: init, copy both ways,
 // backup, check, passwd, payroll and kiosk-role with a URI, the store that store.conf names, and no password
 // in anything it says.
+#include "domain/timezone.h"
 #include "store/db.h"
 #include "tests/support/setup_tool_run.h"
 #include "tests/support/temp_store.h"
@@ -96,9 +97,11 @@ protected:
 TEST_F(SetupServer, InitMakesAWholeStoreInAnEmptyDatabaseAndNeverTouchesOneThatHasItsTables)
 {
     const std::string uri = newDatabase();
-    const Outcome made = runWith("init --password-stdin --sample-data --db " + quoted(uri), std::string(password) + "\n");
+    const Outcome made = runWith("init --password-stdin --sample-data --time-zone Europe/Berlin --db " + quoted(uri),
+                                 std::string(password) + "\n");
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(made.out, "Created the store in " + uri + " with sample data; policy level 1.\n");
+    EXPECT_EQ(made.out,
+              "Created the store in " + uri + " with sample data; policy level 1; time zone Europe/Berlin.\n");
     SQLiteDB db(uri);
     EXPECT_TRUE(db.isAdminPWValid(password));
     EXPECT_EQ(db.getSysPolicyLevel(), 1);
@@ -388,7 +391,9 @@ TEST_F(SetupServer, WithoutDbTheToolWorksOnTheStoreThatStoreConfNames)
     EXPECT_FALSE(std::filesystem::exists("staff.db"));
     const Outcome checked = runTool("check");
     EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(checked.out, uri + ": no problem found (0 employees, 0 history rows).\n");
+    // Made without --time-zone: the machine's own.
+    EXPECT_EQ(checked.out, uri + ": time zone " + payroll::programZoneName() + ".\n" + uri
+                               + ": no problem found (0 employees, 0 history rows).\n");
 
     std::ofstream("store.conf") << uri << "&password=Sesame42\n";
     ::chmod("store.conf", 0644);
@@ -425,4 +430,21 @@ TEST_F(SetupServer, NoPasswordInTheUriIsEverShown)
     }
 }
 
+}
+
+TEST_F(SetupServer, TheStoresTimeZoneGoesToTheServerAndIsChangedThere)
+{
+    ASSERT_EQ(runWith("init --db staff.db --password-stdin --time-zone Europe/Berlin", std::string(password) + "\n").status, 0);
+    const std::string uri = newDatabase();
+    ASSERT_EQ(runTool("copy staff.db " + quoted(uri)).status, 0);
+    EXPECT_EQ(runTool("time-zone --db " + quoted(uri)).out, uri + ": time zone Europe/Berlin.\n");
+    const Outcome changed = runTool("time-zone --db " + quoted(uri) + " America/New_York");
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    for (const char* name : {"Mars/Olympus_Mons", "../../etc/passwd"}) {
+        const Outcome refused = runTool("time-zone --db " + quoted(uri) + " " + quoted(name));
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_NE(refused.err.find("cannot set the time zone"), std::string::npos) << refused.err;
+    }
+    ASSERT_EQ(runTool("copy " + quoted(uri) + " back.db").status, 0);
+    EXPECT_EQ(runTool("time-zone --db back.db").out, "back.db: time zone America/New_York.\n");
 }

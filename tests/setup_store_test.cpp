@@ -447,7 +447,8 @@ TEST(SetupCheck, ASoundStorePassesAlsoWhileAProgramHoldsAWriteTransaction)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "staff.db: no problem found (3 employees, 3 history rows).\n");
+    EXPECT_EQ(o.out, "staff.db: no time zone set; the first kiosk or console that writes to it sets its own.\n"
+                     "staff.db: no problem found (3 employees, 3 history rows).\n");
     EXPECT_EQ(o.err, "");
 }
 

@@ -2,7 +2,9 @@
 // store: what an administrator does with them in any order leaves every change in the store and the
 // store whole. Locks on POSIX belong to a process, so the other programs must be real processes.
 #include "admin/setAdminPWDlg.h"
+#include "domain/payroll_time.h"
 #include "tests/support/admin_fixture.h"
+#include "tests/support/local_zone.h"
 #include "tests/support/setup_tool_run.h"
 #include "store/connection.h"
 #include "store/db.h"
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -148,7 +152,7 @@ protected:
         dlg->setPWOldField->SetValue(old);
         dlg->setPWNewField->SetValue(typed);
         dlg->setPWConfirmField->SetValue(typed);
-        click(dlg->setPWOKButton);
+        wxTEST_DIALOG(click(dlg->setPWOKButton), expectInfo(dlg, "The administrator password was changed."));
         dlg->Destroy();
         pumpEvents();
     }
@@ -403,4 +407,47 @@ TEST_F(SharedStore, AFileDialogOverTheStoresFolderWhileAnotherProgramWrites)
     expectSound();
     EXPECT_EQ(column("select count(*) from holi"), std::vector<std::string>{"40"});
     EXPECT_EQ(column("select count(*) from staff"), std::vector<std::string>{"2"});
+}
+
+// A kiosk on a PC in another zone says so once on standard error and stamps the store's clock; the first
+// kiosk on a store of an older version gives the store its own zone, once, and says that.
+TEST_F(SharedStore, AKioskInAnotherZoneSaysSoOnceAndStampsTheStoresClock)
+{
+    addStaff("Z1");
+    sql("update config set value = 'Europe/Berlin' where key = 'timezone'");
+    const auto kioskSaid = [] { return setuptool::readFile("kiosk.out"); };
+    {
+        LocalZone own(":America/New_York");
+        const long long before = static_cast<long long>(std::time(nullptr));
+        Kiosk kiosk;
+        ASSERT_TRUE(kiosk.started());
+        kiosk.punch("Z1");
+        ASSERT_TRUE(waitUntil([] { return column("select count(*) from logs_time_io where id = 'Z1'")
+                                          == std::vector<std::string>{"1"}; },
+                              std::chrono::seconds(10)));
+        const long long after = static_cast<long long>(std::time(nullptr));
+        const auto stamp = column("select date_in, time_in from logs_time_io where id = 'Z1'");
+        ASSERT_EQ(stamp.size(), 2u);
+        payroll::LocalTime berlin(payroll::TimeZone::named("Europe/Berlin"));
+        const long long at = berlin.instant(*payroll::parseMoment(stamp[0], stamp[1]), payroll::Reading::earlier);
+        EXPECT_GE(at, before - 1) << stamp[0] << " " << stamp[1];
+        EXPECT_LE(at, after + 1) << stamp[0] << " " << stamp[1];
+        kiosk.punch("Z1");
+        EXPECT_TRUE(kiosk.shutDown(adminPassword));
+    }
+    const std::string line =
+        "This program's time zone is America/New_York; punches and payroll use the store's, Europe/Berlin.\n";
+    EXPECT_EQ(kioskSaid(), line) << "said once, and nothing else";
+
+    sql("delete from config where key = 'timezone'");
+    std::filesystem::remove("kiosk.out");
+    {
+        LocalZone own(":Asia/Tokyo");
+        Kiosk kiosk;
+        ASSERT_TRUE(kiosk.started());
+        EXPECT_TRUE(kiosk.shutDown(adminPassword));
+    }
+    EXPECT_EQ(kioskSaid(),
+              "The store had no time zone; it now keeps this program's, Asia/Tokyo, for every punch and payroll.\n");
+    EXPECT_EQ(column("select value from config where key = 'timezone'"), std::vector<std::string>{"Asia/Tokyo"});
 }

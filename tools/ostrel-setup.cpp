@@ -13,8 +13,9 @@ using namespace setup;
 
 namespace {
 
-const Command* const commands[] = {&initCommand,    &passwdCommand, &backupCommand,   &restoreCommand,
-                                   &checkCommand,   &payrollCommand, &copyCommand,   &kioskRoleCommand};
+const Command* const commands[] = {&initCommand,    &passwdCommand,  &backupCommand, &restoreCommand,
+                                   &checkCommand,   &payrollCommand, &copyCommand,   &kioskRoleCommand,
+                                   &timeZoneCommand};
 
 /// Each line of text after the first, indented by that many blanks.
 std::string indented(const std::string& text, size_t blanks)
@@ -72,7 +73,8 @@ struct OptionSpec
 
 const OptionSpec optionSpecs[] = {
     {"--db", "a file name or a postgresql:// URI",
-     {"init", "passwd", "backup", "restore", "check", "payroll", "kiosk-role"}},
+     {"init", "passwd", "backup", "restore", "check", "payroll", "kiosk-role", "time-zone"}},
+    {"--time-zone", "a time zone name (such as Europe/Berlin)", {"init"}},
     {"--password-stdin", nullptr, {"init", "passwd"}},
     {"--sample-data", nullptr, {"init"}},
     {"--from", "a date (YYYY-MM-DD)", {"payroll"}},
@@ -85,6 +87,7 @@ const OptionSpec optionSpecs[] = {
     {"--id", "an employee ID", {"payroll"}},
     {"--places", "0, 2 or 3", {"payroll"}},
     {"--no-holiday-overtime", nullptr, {"payroll"}},
+    {"--header", nullptr, {"payroll"}},
     {"--csv", "a file name", {"payroll"}},
     {"--statements", "a folder", {"payroll"}},
 };
@@ -120,12 +123,12 @@ std::string commandList(const OptionSpec& option)
 }
 
 /// How many words that are not options a command takes: backup's DEST, restore's BACKUP, copy's SRC and DEST,
-/// kiosk-role's NAME.
+/// kiosk-role's and time-zone's NAME.
 size_t operandsOf(const std::string& command)
 {
     if (command == "copy")
         return 2;
-    return command == "backup" || command == "restore" || command == "kiosk-role" ? 1 : 0;
+    return command == "backup" || command == "restore" || command == "kiosk-role" || command == "time-zone" ? 1 : 0;
 }
 
 /// Reads the command line into options; an empty text means it is well formed.

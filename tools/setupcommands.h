@@ -48,5 +48,17 @@ extern const Command checkCommand;
 extern const Command payrollCommand;
 extern const Command copyCommand;
 extern const Command kioskRoleCommand;
+extern const Command timeZoneCommand;
+
+}
+
+namespace store {
+class Connection;
+}
+
+namespace setup {
+
+/// The line that names a store's time zone (or says it has none), ending in a line end.
+std::string zoneLine(store::Connection& connection, const std::string& name);
 
 }

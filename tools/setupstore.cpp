@@ -2,9 +2,12 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "kiosk/punchjournal.h"
 #include "store/connection.h"
 #include "store/copyrows.h"
+#include "domain/timezone.h"
 #include "store/store_conf.h"
+#include "store/store_zone.h"
 #include "store/upkeep.h"
 
 #include <sqlite3.h>
@@ -186,6 +189,12 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     };
 
     if (has("config")) {
+        std::string zone;
+        if (store::readZoneName(connection, zone) == SQLITE_OK && !zone.empty()) {
+            std::string why;
+            if (!payroll::TimeZone::named(zone, &why))
+                problems.push_back("the store's time zone cannot be used (nothing can be punched or paid): " + why);
+        }
         for (const char* key : {"adminpw", "syspolicy"}) {
             std::string n;
             if (store::settingRows(connection, key, n) != SQLITE_OK)
@@ -339,16 +348,36 @@ int restore(const Options& options)
     return ok;
 }
 
+/// The scans a kiosk of the working directory kept for its server and has not delivered, one line each.
+std::vector<std::string> journalProblems()
+{
+    std::vector<std::string> lines;
+    for (const punchjournal::Entry& scan : punchjournal::read()) {
+        if (scan.state == punchjournal::Entry::State::sent)
+            continue;
+        lines.push_back(std::string(punchjournal::journalFileName) + ": the scan of ID '" + scan.id + "' at "
+                        + scan.scanStamp
+                        + (scan.state == punchjournal::Entry::State::refused ? " was refused by the store"
+                                                                              : " is not yet sent"));
+    }
+    return lines;
+}
+
 int check(const Options& options)
 {
     const std::string& db = options.db;
     const std::string name = shown(db);
+    // Said first: while the server is away they are what the administrator most needs to know.
+    const std::vector<std::string> unsent = journalProblems();
+    for (const auto& line : unsent)
+        std::cerr << "ostrel-setup: " << line << "\n";
     // On a server the first failed read ends the snapshot's transaction: one that cannot be read is said at once.
     if (const std::string problem = store::isServerName(db) ? storeProblem(db) : storeFileProblem(db);
         !problem.empty())
         return fail(problem);
     std::vector<std::string> problems;
     std::string counts;
+    std::string zone;
     {
         // Only read: a user who may read the store but not write it can still check it.
         store::Connection connection(db, store::Connection::Open::readOnly);
@@ -361,12 +390,14 @@ int check(const Options& options)
             return fail(code == SQLITE_NOTADB ? name + " is not an Ostrel store"
                                               : "cannot read " + name + ": " + connection.errorMessage());
         problems = problemsOf(connection, counts);
+        zone = zoneLine(connection, name);
     }
 
     if (problems.empty()) {
-        std::cout << name << ": no problem found" << counts << ".\n";
-        return ok;
+        std::cout << zone << name << ": no problem found" << counts << ".\n";
+        return unsent.empty() ? ok : refused;
     }
+    std::cerr << "ostrel-setup: " << zone;
     for (const auto& p : problems)
         std::cerr << "ostrel-setup: " << name << ": " << p << "\n";
     std::cerr << "ostrel-setup: " << name << ": " << problems.size()
@@ -440,14 +471,18 @@ extern const Command checkCommand = {
     "  - a table the programs need that is missing or has other columns;\n"
     "  - a missing 'adminpw' or 'syspolicy' setting;\n"
     "  - a trigger in a store file (the store has none of its own);\n"
+    "  - a time zone that the zone files do not know;\n"
     "  - an employee without exactly one open record (time_io);\n"
     "  - an open record without an employee;\n"
     "  - a history row (logs_time_io) with a sign-out but no sign-in;\n"
     "  - a history row whose sign-out comes before its sign-in in real time (the clock was\n"
     "    set back between them): the payroll pays it nothing;\n"
     "  - a holiday whose date is no real month and day (MM-DD);\n"
-    "  - a cell whose text is not valid UTF-8 or holds a NUL byte (a server refuses it).\n"
-    "Nothing is changed, and the kiosk and the console may run meanwhile.\n",
+    "  - a cell whose text is not valid UTF-8 or holds a NUL byte (a server refuses it);\n"
+    "  - in the working directory, each scan a kiosk kept in \"punch.journal\" while its\n"
+    "    server was away and has not yet sent, or that the store refused.\n"
+    "It names the store's time zone first. Nothing is changed, and the kiosk and the console\n"
+    "may run meanwhile.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
     check,
