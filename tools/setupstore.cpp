@@ -2,7 +2,9 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "domain/shiftcheck.h"
 #include "store/connection.h"
+#include "store/db.h"
 #include "store/store_conf.h"
 #include "store/upkeep.h"
 
@@ -218,6 +220,19 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     return problems;
 }
 
+/// Employees still signed in after the exceptions' default threshold: worth a look, but no fault of the store.
+std::vector<std::string> forgottenSignOuts(const std::string& db)
+{
+    SQLiteDB store(db);
+    std::vector<std::string> labels;
+    if (!store.getExceptions("", "", *shifts::thresholdSeconds(shifts::defaultThresholdHours)))
+        return labels;
+    for (size_t at = 0; at + SQLiteDB::exceptionColumns <= store.results.size(); at += SQLiteDB::exceptionColumns)
+        if (store.results[at + 4].empty())
+            labels.push_back(store.results[at] + " since " + store.results[at + 2] + " " + store.results[at + 3]);
+    return labels;
+}
+
 int check(const Options& options)
 {
     const std::string& db = options.db;
@@ -242,6 +257,10 @@ int check(const Options& options)
         problems = problemsOf(connection, counts);
     }
 
+    if (const auto open = forgottenSignOuts(db); !open.empty())
+        std::cerr << "ostrel-setup: " << name << ": warning: " << open.size()
+                  << (open.size() == 1 ? " employee has" : " employees have") << " been signed in for more than "
+                  << shifts::defaultThresholdHours << " h: " << listed(open) << " (see ostrel-setup exceptions)\n";
     if (problems.empty()) {
         std::cout << name << ": no problem found" << counts << ".\n";
         return ok;
@@ -295,6 +314,9 @@ extern const Command checkCommand = {
     "  - a history row (logs_time_io) with a sign-out but no sign-in;\n"
     "  - a history row whose sign-out comes before its sign-in in real time (the clock was\n"
     "    set back between them): the payroll pays it nothing.\n"
+    "An employee signed in for more than 12 hours (a forgotten sign-out) is named in a\n"
+    "warning on standard error, which is no problem of the store; 'ostrel-setup exceptions'\n"
+    "lists such shifts and 'ostrel-setup sign-out' closes them.\n"
     "Nothing is changed, and the kiosk and the console may run meanwhile.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
