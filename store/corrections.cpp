@@ -238,6 +238,12 @@ private:
 
 shifts::Problem SQLiteDB::correctShift(std::string id, Stamp oldIn, Stamp newIn, Stamp newOut, std::string reason)
 {
+    return changeShift(id, &oldIn, newIn, newOut, reason);
+}
+
+shifts::Problem SQLiteDB::changeShift(const std::string& id, const Stamp* oldIn, const Stamp& newIn,
+                                      const Stamp& newOut, const std::string& reason)
+{
     results.clear();
     if (!shifts::hasReason(reason))
         return Problem::noReason;
@@ -246,12 +252,14 @@ shifts::Problem SQLiteDB::correctShift(std::string id, Stamp oldIn, Stamp newIn,
         Change change(connection, id);
         int rc = change.readOpenRecord();
         std::optional<Shift> shift;
-        if (rc == 0)
-            rc = change.find(oldIn, shift);
+        if (rc == 0 && oldIn != nullptr)
+            rc = change.find(*oldIn, shift);
+        else if (rc == 0 && change.isOpen())
+            shift = Shift{"", change.record().in, {}};
         if (rc != 0)
             return rc;
         if (!shift) {
-            problem = Problem::notFound;
+            problem = oldIn != nullptr ? Problem::notFound : Problem::notOpen;
             return SQLITE_ABORT;
         }
         const Shift after{shift->row, newIn.empty() ? shift->in : newIn, newOut.empty() ? shift->out : newOut};
@@ -293,25 +301,10 @@ shifts::Problem SQLiteDB::correctShift(std::string id, Stamp oldIn, Stamp newIn,
 
 shifts::Problem SQLiteDB::signOut(std::string id, Stamp out, std::string reason)
 {
-    results.clear();
-    if (!shifts::hasReason(reason))
-        return Problem::noReason;
     if (out.empty())
-        return Problem::badStamp;
-    Stamp in;
-    {
-        store::Connection connection(dbName);
-        if (!connection.checkOpen(resultCode))
-            return Problem::storeFailed;
-        Change change(connection, id);
-        if (change.readOpenRecord() != 0)
-            return Problem::storeFailed;
-        if (!change.isOpen())
-            return Problem::notOpen;
-        in = change.record().in;
-    }
-    // correctShift reads the record again under the write lock: a punch in between makes it refuse.
-    return correctShift(std::move(id), in, {}, out, std::move(reason));
+        return shifts::hasReason(reason) ? Problem::badStamp : Problem::noReason;
+    // The open record is read under the write lock: a punch just before makes this refuse, never undo it.
+    return changeShift(id, nullptr, {}, out, reason);
 }
 
 shifts::Problem SQLiteDB::addShift(std::string id, Stamp in, Stamp out, std::string reason)

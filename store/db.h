@@ -169,6 +169,9 @@ private:
     /// item not kept. A failure that ends a transaction refuses its items and every one after it.
     void eachInPieces(size_t count, const std::function<std::string(size_t)>& label,
                               const std::function<int(store::Connection&, size_t)>& item);
+    /// correctShift of the shift that signs in at oldIn, or with none of the open record.
+    shifts::Problem changeShift(const std::string& id, const shifts::Stamp* oldIn, const shifts::Stamp& newIn,
+                                const shifts::Stamp& newOut, const std::string& reason);
     void runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
                     const std::string& regRate, const std::string& otRate, const std::string& regHours);
 };
