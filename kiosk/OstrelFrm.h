@@ -8,6 +8,7 @@
 #include <memory>
 
 class ChmHelpController;
+class KioskFront;
 class wxBookCtrlEvent;
 class wxButton;
 class wxChoice;
@@ -41,6 +42,11 @@ public:
 
     /// How long the kiosk waits without a key or click before it goes back to punching; tests shorten it.
     void setIdleReturnDelay(int milliseconds);
+
+    /// At the levels that hide the taskbar the window holds the front: above everything, never minimised, a
+    /// plain backdrop behind it, the keys taken back from other programs.
+    void holdFront(bool held);
+    KioskFront& front() { return *front_; }
 
     void OstrelFrmClose(wxCloseEvent& event);
     void mainNotebookPageChanged(wxBookCtrlEvent& event);
@@ -203,6 +209,7 @@ private:
 
     int idleReturnMs;
     std::unique_ptr<ActivityWatch> activityWatch;
+    std::unique_ptr<KioskFront> front_;
     wxSize logsListSize; // the list's fixed size after a View, set where the controls are made
 
     wxDECLARE_EVENT_TABLE();

@@ -1,6 +1,7 @@
 #include "store/copyrows.h"
 
 #include "store/connection.h"
+#include "store/kiosk_role.h"
 #include "store/schema.h"
 
 #include <sqlite3.h>
@@ -71,6 +72,8 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
             return SQLITE_MISUSE;
         }
         if (const int rc = dest.runScript(serverSchemaSql()); rc != SQLITE_OK)
+            return failed(dest, rc);
+        if (const int rc = installKioskFunctions(dest); rc != SQLITE_OK)
             return failed(dest, rc);
     }
     // The new store's own settings give way to the copied ones.

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/connection.h"
+#include "store/kiosk_role.h"
 
 namespace store {
 
@@ -11,7 +12,21 @@ int createSchema(const std::string& storeName, std::string& error)
         error = connection.errorMessage();
         return connection.openCode();
     }
-    const int rc = connection.runScript(connection.onServer() ? serverSchemaSql() : schemaSql());
+    if (!connection.onServer()) {
+        const int rc = connection.runScript(schemaSql());
+        if (rc != 0)
+            error = connection.errorMessage();
+        return rc;
+    }
+    // The tables and the kiosk's functions on them, all or nothing.
+    Transaction transaction(connection);
+    int rc = transaction.beginCode();
+    if (rc == 0)
+        rc = connection.runScript(serverSchemaSql());
+    if (rc == 0)
+        rc = installKioskFunctions(connection);
+    if (rc == 0)
+        rc = transaction.commit();
     if (rc != 0)
         error = connection.errorMessage();
     return rc;

@@ -46,6 +46,8 @@ public:
     virtual const char* clock() const = 0;
     /// True when a writing transaction keeps every other writer out of the whole store.
     virtual bool locksWholeStore() const = 0;
+    /// True when the store's kiosk operations are functions of the store that run with its owner's rights.
+    virtual bool hasKioskFunctions() { return false; }
     virtual sqlite3* handle() const { return nullptr; }
 };
 
