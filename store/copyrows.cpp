@@ -31,6 +31,27 @@ const Table tables[] = {
     {"select id, key, value from config order by id", "insert into config (id, key, value) values ", 3},
 };
 
+// Only in stores made since entrances could send punches late.
+const Table latePunches = {
+    "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out, time_out, applied"
+    " from late_punches order by rowid",
+    "insert into late_punches (punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
+    " time_out, applied) values ",
+    11};
+
+/// True when the store holds the table of late punches; the catalog is asked, so a missing one ends nothing.
+int hasLatePunches(Connection& connection, bool& has)
+{
+    std::vector<std::string> n;
+    const int rc = connection.run(connection.onServer()
+                                      ? "select count(*) from pg_tables where schemaname = current_schema()"
+                                        " and tablename = 'late_punches'"
+                                      : "select count(*) from sqlite_master where type = 'table' and name = 'late_punches'",
+                                  {}, &n);
+    has = rc == SQLITE_OK && n.size() == 1 && n[0] != "0";
+    return rc;
+}
+
 // Rows a statement inserts at once: a server answers each statement, so one row each would cost a round trip.
 constexpr int rowsAtOnce = 100;
 
@@ -80,8 +101,18 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
     if (const int rc = dest.run("delete from config"); rc != SQLITE_OK)
         return failed(dest, rc);
 
+    std::vector<const Table*> copied;
+    for (const Table& table : tables)
+        copied.push_back(&table);
+    bool late = false;
+    if (const int rc = hasLatePunches(source, late); rc != SQLITE_OK)
+        return failed(source, rc);
+    if (late)
+        copied.push_back(&latePunches);
+
     std::vector<std::string> values;
-    for (const Table& table : tables) {
+    for (const Table* each : copied) {
+        const Table& table = *each;
         const std::string full = insertOf(table, rowsAtOnce);
         const auto flush = [&] {
             const int rows = static_cast<int>(values.size()) / table.columns;

@@ -497,8 +497,9 @@ std::string passwordHashFor(const std::string& typed, const std::string& setting
     unsigned long long passes = 0;
     unsigned lanes = 0;
     char rest = 0;
+    // A gigabyte at most: the parameters come from the server, and the kiosk must not be made to swap.
     if (std::sscanf(parts[3].c_str(), "m=%llu,t=%llu,p=%u%c", &kib, &passes, &lanes, &rest) != 3 || lanes != 1
-        || kib > crypto_pwhash_MEMLIMIT_MAX / 1024 || passes < crypto_pwhash_OPSLIMIT_MIN
+        || kib > 1024 * 1024 || kib * 1024 < crypto_pwhash_MEMLIMIT_MIN || passes < crypto_pwhash_OPSLIMIT_MIN
         || passes > crypto_pwhash_OPSLIMIT_MAX)
         return {};
     unsigned char salt[crypto_pwhash_SALTBYTES];

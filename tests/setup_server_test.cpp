@@ -51,7 +51,9 @@ std::vector<std::string> everything(const std::string& store)
                               "select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
                               "select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
                               "select name, date1 from holi order by id",
-                              "select id, key, value from config order by id"}) {
+                              "select id, key, value from config order by id",
+                              "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
+                              " time_out, applied from late_punches order by rowid"}) {
         const auto rows = sql(query, {}, store);
         all.insert(all.end(), rows.begin(), rows.end());
         all.push_back("|");
@@ -133,10 +135,16 @@ TEST_F(SetupServer, AnInitThatFailsHalfWayLeavesTheDatabaseWithoutTables)
 TEST_F(SetupServer, CopyTakesAWorkplaceToAServerAndBackRowForRowAndTheCopiesPassTheCheck)
 {
     makeWorkplaceFile("staff.db");
+    // A punch an entrance sent late keeps its mark in every copy.
+    SQLiteDB entrance("staff.db");
+    const std::vector<std::string> scan = localStampIn(-3600);
+    entrance.lookUpAndPunchLate("1004", scan[0] + " " + scan[1], "entrance1-0007");
+    ASSERT_EQ(entrance.punchStatus, 1);
     const std::string uri = newDatabase();
     const Outcome up = runTool("copy staff.db " + quoted(uri));
     ASSERT_EQ(up.status, 0) << up.err;
-    EXPECT_EQ(up.out, "Copied staff.db to " + uri + " (5 employees, 5 history rows).\n");
+    EXPECT_EQ(up.out, "Copied staff.db to " + uri + " (5 employees, 6 history rows).\n");
+    ASSERT_EQ(sql("select kind from late_punches", {}, uri), std::vector<std::string>{"in"});
     EXPECT_EQ(everything(uri), everything("staff.db"));
     EXPECT_TRUE(SQLiteDB(uri).isAdminPWValid(password));
     EXPECT_EQ(runTool("check --db " + quoted(uri)).status, 0);
@@ -152,7 +160,7 @@ TEST_F(SetupServer, CopyTakesAWorkplaceToAServerAndBackRowForRowAndTheCopiesPass
     // The backup of the server: a store file of the same rows.
     const Outcome saved = runTool("backup --db " + quoted(uri) + " nightly.db");
     ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_EQ(saved.out, "Copied " + uri + " to nightly.db (5 employees, 5 history rows).\n");
+    EXPECT_EQ(saved.out, "Copied " + uri + " to nightly.db (5 employees, 6 history rows).\n");
     EXPECT_EQ(everything("nightly.db"), everything("staff.db"));
 }
 
@@ -276,6 +284,10 @@ TEST_F(SetupServer, KioskRoleGrantsAnExistingRoleAndRefusesWhatNoGrantLimits)
 
     const Outcome granted = runTool("kiosk-role " + role + " --db " + quoted(uri));
     EXPECT_EQ(granted.status, 0) << granted.err;
+    // What only the server's administrator can close is said, with the way to close it.
+    EXPECT_NE(granted.err.find("ostrel-setup: note: " + role + " may still connect to the databases \"postgres\""),
+              std::string::npos)
+        << granted.err;
     const std::string asKiosk = uri.substr(0, uri.find("&user=")) + "&user=" + role;
     SQLiteDB kiosk(asKiosk);
     kiosk.lookUpAndPunch("1001");
