@@ -113,7 +113,7 @@ void HolidayViewDlg::showError(const wxString& text)
     wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
 }
 
-void HolidayViewDlg::refreshHolidayList()
+void HolidayViewDlg::refreshHolidayList(bool failureSaid)
 {
     SQLiteDB db(store::programStore());
     db.getHolidayDates();
@@ -133,6 +133,9 @@ void HolidayViewDlg::refreshHolidayList()
         grid->SetCellValue(i, 1, fromStore(db.results[3 * i + 2]));
     }
     grid->EndBatch();
+    // An empty list would say there are no holidays, and the payroll pays none.
+    if (db.resultCode != SQLITE_OK && !failureSaid)
+        showError(fromStore(admintext::notDoneMessage("The holiday list could not be read", db.resultCode)));
 }
 
 void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
@@ -146,7 +149,7 @@ void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
     const size_t before = db.results.size();
     if (db.resultCode != SQLITE_OK) {
         showError(fromStore(admintext::notDoneMessage(what, db.resultCode)));
-        refreshHolidayList();
+        refreshHolidayList(true);
         return;
     }
     db.insertHolidayDate(name, date);
@@ -158,7 +161,7 @@ void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
         wxMessageBox("Duplicate holiday. Please check the holiday name/date.", "Error", wxOK | wxICON_ERROR, this);
     else if (inserted != SQLITE_OK)
         showError(fromStore(admintext::notDoneMessage(what, inserted)));
-    refreshHolidayList();
+    refreshHolidayList(inserted != SQLITE_OK);
 }
 
 void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
@@ -177,7 +180,7 @@ void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
                                     : admintext::storeFailureReason(db.resultCode) + ".";
         showError(fromStore(holidayText(oldName, oldDate) + " was not changed: " + why));
     }
-    refreshHolidayList();
+    refreshHolidayList(db.resultCode != SQLITE_OK);
 }
 
 void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
@@ -190,7 +193,7 @@ void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
     db.deleteHolidayDate(date, name);
     if (db.resultCode != SQLITE_OK)
         showError(fromStore(admintext::notDoneMessage(holidayText(name, date) + " was not deleted", db.resultCode)));
-    refreshHolidayList();
+    refreshHolidayList(db.resultCode != SQLITE_OK);
 }
 
 void HolidayViewDlg::holiHoliListGridRangeSelect(wxGridRangeSelectEvent& event)

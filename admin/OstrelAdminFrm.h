@@ -15,6 +15,7 @@
 class CorrectionsPage;
 class SQLiteDB;
 
+class wxBookCtrlEvent;
 class wxButton;
 class wxChoice;
 class wxDatePickerCtrl;
@@ -72,6 +73,8 @@ public:
     void payViewHolidaysButtonClick(wxCommandEvent& event);
     void payEmpVerifyButtonClick(wxCommandEvent& event);
     void paySinReportButtonClick(wxCommandEvent& event);
+    void payExplainButtonClick(wxCommandEvent& event);
+    void mainNotebookPageChanged(wxBookCtrlEvent& event);
 
     wxNotebook* mainNotebook = nullptr;
     wxMenuBar* mainMenuBar = nullptr;
@@ -149,6 +152,9 @@ public:
     wxChoice* payDecPlaceChoice = nullptr;
     wxChoice* payTypeChoice = nullptr;
     wxStaticText* payTypeLabel1 = nullptr;
+    wxButton* payExplainButton = nullptr;
+    /// Whether Export List writes a header row first; the check box beside its save question keeps it.
+    bool exportHeader = false;
 
     enum
     {
@@ -233,6 +239,7 @@ public:
         ID_PAYDECPLACECHOICE = 1141,
         ID_PAYTYPECHOICE = 1142,
         ID_PAYTYPELABEL1 = 1143,
+        ID_PAYEXPLAINBUTTON = 1160,
     };
 
 private:
@@ -244,6 +251,8 @@ private:
     void SetTabOrder();
     /// Asks once for the administrator password; a refusal or Cancel destroys the window.
     void passwordGate();
+    /// Says in the status text when this machine's time zone is not the store's, or the store took it.
+    void showZoneNotice();
     /// Labels and sizes of the results table as the Search page starts.
     void prepareResultsGrid();
     /// Empties the results table down to its one remaining row.
@@ -258,6 +267,8 @@ private:
     /// not done, with the store's reason.
     void runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
                       const std::string& notDone);
+    /// Reads the departments into the Payroll page's choice again, keeping the entry chosen when it is still there.
+    void refreshPayDepartments();
     /// Shows the CSV open dialog; the chosen path, or empty when cancelled.
     wxString chooseCsvFile(bool traced);
     using ListCommand = std::function<void(SQLiteDB&, const std::vector<std::string>&)>;

@@ -3,10 +3,12 @@
 #include "store/connection.h"
 #include "store/kiosk_role.h"
 #include "store/schema.h"
+#include "domain/cleantext.h"
 
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace store {
@@ -15,29 +17,33 @@ namespace {
 
 struct Table
 {
+    const char* name;
     const char* read;
     const char* insert; // up to the list of values
-    int columns;
+    std::vector<const char*> columns;
 };
 
 // The order of each table as written: rowid on both engines, the key for holidays and settings.
 const Table tables[] = {
-    {"select id, name, dept from staff order by rowid", "insert into staff values ", 3},
-    {"select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
-     "insert into time_io values ", 6},
-    {"select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
-     "insert into logs_time_io values ", 6},
-    {"select name, date1 from holi order by id", "insert into holi (name, date1) values ", 2},
-    {"select id, key, value from config order by id", "insert into config (id, key, value) values ", 3},
+    {"staff", "select id, name, dept from staff order by rowid", "insert into staff values ", {"id", "name", "dept"}},
+    {"time_io", "select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
+     "insert into time_io values ", {"id", "date_in", "time_in", "date_out", "time_out", "remarks"}},
+    {"logs_time_io", "select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
+     "insert into logs_time_io values ", {"id", "date_in", "time_in", "date_out", "time_out", "remarks"}},
+    {"holi", "select name, date1 from holi order by id", "insert into holi (name, date1) values ", {"name", "date1"}},
+    {"config", "select id, key, value from config order by id", "insert into config (id, key, value) values ",
+     {"id", "key", "value"}},
 };
 
 // Only in stores made since entrances could send punches late.
 const Table latePunches = {
+    "late_punches",
     "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out, time_out, applied"
     " from late_punches order by rowid",
     "insert into late_punches (punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
     " time_out, applied) values ",
-    11};
+    {"punch_id", "id", "scan_date", "scan_time", "kind", "status", "date_in", "time_in", "date_out", "time_out",
+     "applied"}};
 
 /// True when the store holds the table of late punches; the catalog is asked, so a missing one ends nothing.
 int hasLatePunches(Connection& connection, bool& has)
@@ -52,6 +58,14 @@ int hasLatePunches(Connection& connection, bool& has)
     return rc;
 }
 
+/// The row a copy cannot move, named so that it can be found and mended in the source.
+std::string unmovable(const Table& table, long long row, std::string_view first, const char* column,
+                      cleantext::Fault fault)
+{
+    return std::string("row ") + std::to_string(row) + " of " + table.name + " (" + table.columns.front() + " '"
+           + cleantext::shown(first) + "') cannot be moved: its " + column + " " + cleantext::describe(fault);
+}
+
 // Rows a statement inserts at once: a server answers each statement, so one row each would cost a round trip.
 constexpr int rowsAtOnce = 100;
 
@@ -59,7 +73,7 @@ constexpr int rowsAtOnce = 100;
 std::string insertOf(const Table& table, int rows)
 {
     std::string row = "(?";
-    for (int c = 1; c < table.columns; ++c)
+    for (size_t c = 1; c < table.columns.size(); ++c)
         row += ", ?";
     row += ")";
     std::string sql = table.insert + row;
@@ -70,7 +84,7 @@ std::string insertOf(const Table& table, int rows)
 
 }
 
-int copyRows(Connection& source, Connection& dest, std::string& error, bool makeTables)
+int copyRows(Connection& source, Connection& dest, std::string& error, bool makeTables, bool replaceRows)
 {
     const auto failed = [&](Connection& on, int code) {
         error = on.errorMessage();
@@ -97,9 +111,22 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
         if (const int rc = installKioskFunctions(dest); rc != SQLITE_OK)
             return failed(dest, rc);
     }
-    // The new store's own settings give way to the copied ones.
-    if (const int rc = dest.run("delete from config"); rc != SQLITE_OK)
-        return failed(dest, rc);
+    // The new store's own settings give way to the copied ones; a store put back loses every row it had.
+    for (const char* table : {"config", "staff", "time_io", "logs_time_io", "holi", "temp"}) {
+        if (table != std::string("config") && !replaceRows)
+            break;
+        if (const int rc = dest.run(std::string("delete from ") + table); rc != SQLITE_OK)
+            return failed(dest, rc);
+    }
+    bool destLate = false;
+    if (replaceRows) {
+        if (const int rc = hasLatePunches(dest, destLate); rc != SQLITE_OK)
+            return failed(dest, rc);
+        if (destLate) {
+            if (const int rc = dest.run("delete from late_punches"); rc != SQLITE_OK)
+                return failed(dest, rc);
+        }
+    }
 
     std::vector<const Table*> copied;
     for (const Table& table : tables)
@@ -113,18 +140,27 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
     std::vector<std::string> values;
     for (const Table* each : copied) {
         const Table& table = *each;
+        const int width = static_cast<int>(table.columns.size());
         const std::string full = insertOf(table, rowsAtOnce);
         const auto flush = [&] {
-            const int rows = static_cast<int>(values.size()) / table.columns;
+            const int rows = static_cast<int>(values.size()) / width;
             const int rc = rows == 0 ? SQLITE_OK : dest.run(rows == rowsAtOnce ? full : insertOf(table, rows), values);
             values.clear();
             return rc;
         };
         Statement read(source, table.read, Statement::Rows::many);
+        long long row = 0;
         while (read.step()) {
-            for (int c = 0; c < table.columns; ++c)
+            ++row;
+            // A server refuses the whole statement for one bad value; said here, the row can be found.
+            for (int c = 0; c < width; ++c) {
+                if (const cleantext::Fault fault = cleantext::faultOf(read.text(c)); fault != cleantext::Fault::none) {
+                    error = unmovable(table, row, read.text(0), table.columns[c], fault);
+                    return SQLITE_MISMATCH;
+                }
                 values.emplace_back(read.text(c));
-            if (values.size() == static_cast<size_t>(rowsAtOnce * table.columns)) {
+            }
+            if (values.size() == static_cast<size_t>(rowsAtOnce * width)) {
                 if (const int rc = flush(); rc != SQLITE_OK)
                     return failed(dest, rc);
             }

@@ -15,7 +15,11 @@ class Connection;
 /// Either side may be a file or a server. Returns the first failure's code; error gets its message.
 /// With makeTables, dest is a database on a server without the store's tables, and gets them in the same
 /// transaction: a copy that fails leaves the database as it was.
-int copyRows(Connection& source, Connection& dest, std::string& error, bool makeTables = false);
+/// With replaceRows, dest is a whole store whose rows all give way to the source's, in the same transaction
+/// (putting a backup back on a server). A row with text that is not valid UTF-8 or holds a NUL byte stops the
+/// copy (SQLITE_MISMATCH), and error names its table, its place and its first value.
+int copyRows(Connection& source, Connection& dest, std::string& error, bool makeTables = false,
+             bool replaceRows = false);
 
 /// The store's tables that a database on a server already holds; none in a database a store can be made in.
 int storeTablesOnServer(Connection& connection, std::vector<std::string>& tables);

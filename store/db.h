@@ -23,6 +23,10 @@ inline constexpr int punchNotRecorded = 0;
 inline constexpr int punchSignedIn = 1;
 inline constexpr int punchSignedOut = 2;
 
+/// resultCode of a write refused for its values: text that is not valid UTF-8 or holds a NUL byte, or a
+/// holiday date that is no real MM-DD. The engine's code for a value of the wrong kind, as a server gives it.
+inline constexpr int refusedValue = 20; // SQLITE_MISMATCH
+
 /// Access to the store shared by the kiosk and the console: a store file, or a PostgreSQL server when
 /// dbName is a connection URI (store::isServerName).
 /// On a file every statement opens the file, runs and closes it again; nothing stays open between calls.
@@ -47,12 +51,13 @@ public:
     /// The file appears whole or not at all: it is written under a hidden name beside fileName and then
     /// takes its name. False when the store could not be read (resultCode says why; no file is written)
     /// or the file could not be written (resultCode 0). The result grid is left as it was.
-    bool exportCsv(std::string sql, std::string fileName, int columns);
+    /// With headerRow the file begins with a record of the column names (CSV::headerRow).
+    bool exportCsv(std::string sql, std::string fileName, int columns, bool headerRow = false);
 
     /// The tables Export List writes.
     enum class Table { staff, timeIO, logsTimeIO };
     /// exportCsv of a whole table, every row with every column in its order.
-    bool exportTable(Table table, std::string fileName);
+    bool exportTable(Table table, std::string fileName, bool headerRow = false);
 
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
@@ -81,13 +86,15 @@ public:
     void getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField);
     void getLogsTimeDate(std::string unused, std::string fromDate, std::string toDate, int dateField,
                          std::string dept);
+    /// Add and Update take only clean text (see refusedValue); massAddStaff refuses such an item alone.
     void addStaff(std::string id, std::string dept, std::string name);
     void updateStaff(std::string newId, std::string name, std::string dept, std::string oldId);
     void deleteStaff(std::string id, bool alsoHistory);
     void massAddStaff(std::vector<std::string> cells);
     void massDeleteStaff(std::vector<std::string> ids, bool alsoHistory);
 
-    // Holidays.
+    // Holidays. Every write takes only a name of clean text and a real month and day, MM-DD (02-29 included);
+    // anything else is refused with refusedValue and nothing is written.
     void getHolidayDates();
     void insertHolidayDate(std::string name, std::string date);
     void updateHolidayDate(std::string oldName, std::string oldDate, std::string newName, std::string newDate);
@@ -156,6 +163,8 @@ public:
     std::string calPayRounding;
     bool calPayOTHoli = false;
     int punchStatus = punchNotRecorded;
+    /// After lookUpAndPunch: true when it only showed a punch of the last minute again and wrote nothing.
+    bool punchRepeated = false;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;
@@ -166,6 +175,7 @@ public:
     std::vector<std::string> refused;
 
 private:
+    void refuseValue();
     void setOpenRecord(const std::vector<std::string>& row);
     /// exe on a connection that is already open.
     int exeOn(store::Connection& connection, const std::string& sql, bool refresh,

@@ -2,10 +2,14 @@
 
 #include "store/connection.h"
 #include "store/db.h"
+#include "domain/cleantext.h"
+#include "store/store_zone.h"
 #include "domain/payroll_time.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace store {
@@ -31,19 +35,13 @@ int checkpoint(const std::string& fileName, bool& blocked)
     return code;
 }
 
-CopyOutcome copyStore(const std::string& source, const std::string& dest, std::chrono::seconds patience)
+namespace {
+
+/// Steps a backup to its end as one step, so no commit on the source can slip in halfway, trying again
+/// while the other side is locked, up to patience.
+CopyOutcome stepBackup(sqlite3_backup* backup, std::chrono::seconds patience)
 {
     using Step = CopyOutcome::Step;
-    Connection from(source);
-    if (!from.isOpen())
-        return {Step::openSource, from.openCode(), from.errorMessage()};
-    Connection to(dest);
-    if (!to.isOpen())
-        return {Step::openCopy, to.openCode(), to.errorMessage()};
-    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-    if (backup == nullptr)
-        return {Step::start, sqlite3_errcode(to.handle()), to.errorMessage()};
-    // One step copies every page under one read transaction, so no commit can slip in halfway.
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     int rc = SQLITE_OK;
     do {
@@ -59,15 +57,57 @@ CopyOutcome copyStore(const std::string& source, const std::string& dest, std::c
     return {};
 }
 
-int quickCheck(Connection& connection, std::vector<std::string>& lines)
+}
+
+CopyOutcome copyStore(const std::string& source, const std::string& dest, std::chrono::seconds patience)
 {
-    // A memory map reads quickest, and is safe only while nobody else writes or shortens the file.
-    connection.run("pragma mmap_size = 4294967296");
-    return connection.run("pragma quick_check", {}, &lines);
+    using Step = CopyOutcome::Step;
+    Connection from(source);
+    if (!from.isOpen())
+        return {Step::openSource, from.openCode(), from.errorMessage()};
+    Connection to(dest);
+    if (!to.isOpen())
+        return {Step::openCopy, to.openCode(), to.errorMessage()};
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (backup == nullptr)
+        return {Step::start, sqlite3_errcode(to.handle()), to.errorMessage()};
+    return stepBackup(backup, patience);
+}
+
+CopyOutcome restoreStore(Connection& source, Connection& dest, std::chrono::seconds patience)
+{
+    using Step = CopyOutcome::Step;
+    if (!source.isOpen() || source.handle() == nullptr)
+        return {Step::openSource, source.openCode(), source.errorMessage()};
+    if (!dest.isOpen() || dest.handle() == nullptr)
+        return {Step::openCopy, dest.openCode(), dest.errorMessage()};
+    // A store in WAL mode takes only pages of its own size.
+    std::vector<std::string> sizes;
+    if (source.run("pragma page_size", {}, &sizes) == SQLITE_OK && dest.run("pragma page_size", {}, &sizes) == SQLITE_OK
+        && sizes.size() == 2 && sizes[0] != sizes[1])
+        return {Step::start, SQLITE_MISMATCH,
+                "the backup's pages are of " + sizes[0] + " bytes and the store's of " + sizes[1]
+                    + " (copy it into a new store with 'ostrel-setup copy' instead)"};
+    // Through dest's own pager and locks: the pages go into its WAL as one commit, so no connection of any
+    // program reads a file that changed beneath it, and a failure leaves dest as it was.
+    sqlite3_backup* backup = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
+    if (backup == nullptr)
+        return {Step::start, sqlite3_errcode(dest.handle()), dest.errorMessage()};
+    return stepBackup(backup, patience);
 }
 
 int integrityCheck(Connection& connection, std::vector<std::string>& lines)
 {
+    std::vector<std::string> size;
+    int rc = connection.run("select page_count * page_size from pragma_page_count, pragma_page_size", {}, &size);
+    if (rc != SQLITE_OK)
+        return rc;
+    const long long bytes = size.empty() ? 0 : std::atoll(size.front().c_str());
+    // The index look-ups jump about the file; with every page cached each is read once.
+    const long long kib = std::min(bytes, fullCheckCacheBytes) / 1024 + 2048;
+    rc = connection.run("pragma cache_size = -" + std::to_string(kib));
+    if (rc != SQLITE_OK)
+        return rc;
     return connection.run("pragma integrity_check", {}, &lines);
 }
 
@@ -174,16 +214,81 @@ int ruleBreaches(Connection& connection, Rule rule, std::vector<std::string>& la
 
 int signOutsBeforeSignIns(Connection& connection, std::vector<std::string>& labels)
 {
+    std::string zoneName;
+    std::shared_ptr<const payroll::TimeZone> zone;
+    if (const int rc = workplaceZone(connection, zoneName, zone); rc != SQLITE_OK)
+        return rc;
     // Read row by row: the history is long.
     Statement rows(connection, "select id, date_in, time_in, date_out, time_out from logs_time_io"
                                " where coalesce(date_out, '') <> '' order by rowid");
-    payroll::LocalTime clock;
+    payroll::LocalTime clock(zone);
     while (rows.step()) {
         const auto span = payroll::recordSpan(clock, rows.text(1), rows.text(2), rows.text(3), rows.text(4));
         if (span && span->end < span->start)
             labels.push_back(std::string(rows.text(0)) + " in " + std::string(rows.text(1)) + " "
                              + std::string(rows.text(2)) + " out " + std::string(rows.text(3)) + " "
                              + std::string(rows.text(4)));
+    }
+    return rows.code();
+}
+
+namespace {
+
+struct TextTable
+{
+    const char* name;
+    const char* read;     // a row's key (the ID where it has one) and then its text columns
+    const char* keyName;  // what the key is, in a label
+    std::vector<const char*> columns;
+};
+
+// The rowid of a file's table; on a server the column of that name that keeps the order of writing.
+const TextTable textTables[] = {
+    {"staff", "select id, id, name, dept from staff order by rowid", "ID", {"id", "name", "dept"}},
+    {"time_io", "select id, id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid", "ID",
+     {"id", "date_in", "time_in", "date_out", "time_out", "remarks"}},
+    {"logs_time_io",
+     "select rowid, id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid", "row",
+     {"id", "date_in", "time_in", "date_out", "time_out", "remarks"}},
+    {"holi", "select id, name, date1 from holi order by id", "row", {"name", "date1"}},
+    {"config", "select key, key, value from config order by id", "key", {"key", "value"}},
+};
+
+}
+
+int uncleanCells(Connection& connection, std::vector<std::string>& labels)
+{
+    for (const TextTable& table : textTables) {
+        // Read row by row: the history is long.
+        Statement rows(connection, table.read, Statement::Rows::many);
+        while (rows.step()) {
+            for (size_t c = 0; c < table.columns.size(); ++c) {
+                const cleantext::Fault fault = cleantext::faultOf(rows.text(static_cast<int>(c) + 1));
+                if (fault != cleantext::Fault::none)
+                    labels.push_back(std::string(table.name) + " " + table.keyName + " "
+                                     + cleantext::shown(rows.text(0)) + " column " + table.columns[c] + " "
+                                     + cleantext::describe(fault));
+            }
+        }
+        if (rows.code() != SQLITE_OK)
+            return rows.code();
+    }
+    return SQLITE_OK;
+}
+
+int triggersOf(Connection& connection, std::vector<std::string>& names)
+{
+    if (connection.onServer())
+        return SQLITE_OK;
+    return connection.run("select name from sqlite_master where type = 'trigger' order by name", {}, &names);
+}
+
+int impossibleHolidays(Connection& connection, std::vector<std::string>& labels)
+{
+    Statement rows(connection, "select name, date1 from holi order by id");
+    while (rows.step()) {
+        if (!cleantext::isMonthDay(rows.text(1)))
+            labels.push_back("'" + cleantext::shown(rows.text(0)) + "' on '" + cleantext::shown(rows.text(1)) + "'");
     }
     return rows.code();
 }

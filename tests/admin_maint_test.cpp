@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -39,17 +40,24 @@ private:
     int answer_;
 };
 
-/// A dialog the console opens on its own: no parent, identifier 1, the title, the own-dialog style.
+/// A dialog the console opens on its own: identifier 1, the title, the own-dialog style; no parent, or
+/// the console it opens centred over.
 template <class Dialog>
 class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
 {
 public:
-    explicit ExpectOwnDialog(const wxString& title) : title_(title) {}
+    explicit ExpectOwnDialog(const wxString& title, wxWindow* over = nullptr) : title_(title), over_(over) {}
 
 protected:
     int OnInvoked(Dialog* dlg) const override
     {
-        EXPECT_EQ(dlg->GetParent(), nullptr);
+        EXPECT_EQ(dlg->GetParent(), over_);
+        if (over_) {
+            const wxPoint centre = dlg->GetScreenRect().GetPosition() + dlg->GetSize() / 2;
+            const wxPoint consoleCentre = over_->GetScreenRect().GetPosition() + over_->GetSize() / 2;
+            EXPECT_LE(std::abs(centre.x - consoleCentre.x), 2) << "centred over the console";
+            EXPECT_LE(std::abs(centre.y - consoleCentre.y), 2) << "centred over the console";
+        }
         EXPECT_EQ(dlg->GetId(), 1);
         EXPECT_EQ(text(dlg->GetTitle()), text(title_));
         const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
@@ -59,6 +67,7 @@ protected:
 
 private:
     wxString title_;
+    wxWindow* over_;
 };
 
 }
@@ -223,7 +232,11 @@ TEST_F(Maintenance, AStoreThatRefusesTheChangeIsReported)
 
 TEST_F(Maintenance, TheMenuOpensThePasswordAndPolicyDialogsOnTheirOwn)
 {
-    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD), ExpectOwnDialog<setAdminPWDlg>("Set Admin Password"));
+    // Away from the screen's centre, so that a dialog centred on the screen is not over the console.
+    frame->Move(0, 0);
+    pumpEvents();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD),
+                  ExpectOwnDialog<setAdminPWDlg>("Set Admin Password", frame));
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETSYSTEMPOLICY),
                   ExpectOwnDialog<sysPolicyDlg>("System Policy Settings"));
     ASSERT_TRUE(frame);
@@ -289,7 +302,9 @@ TEST_F(PasswordDialog, ControlsFocusAndTabOrder)
                             {dlg->setPWConfirmLabel, 1003, "Confirm Password:", {8, 78}, {91, 17}, right},
                             {dlg->setPWNewLabel, 1002, "New Password:", {20, 49}, {78, 17}, right},
                             {dlg->setPWOldLabel, 1001, "Old Password:", {26, 17}, {72, 17}, right},
+                            {dlg->setPWMessageLabel, 1009, "", {8, 147}, {296, 17}},
                         });
+    EXPECT_FALSE(dlg->setPWMessageLabel->IsShown());
     for (wxTextCtrl* field : {dlg->setPWOldField, dlg->setPWNewField, dlg->setPWConfirmField})
         EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD)) << text(field->GetName());
 
@@ -313,65 +328,52 @@ TEST_F(PasswordDialog, ChangesThePasswordOnlyWithTheOldOneAndTwoEqualNewOnes)
         const char* oldText;
         const char* newText;
         const char* confirmText;
-        bool changes;
+        const char* said;       // in the dialog, which stays open; null: changed
+        bool oldWrong = false;  // the keys go back to the old password, else to the new one
     };
-    const Case cases[] = {
-        {"wrong old password", "open sesame!", "new one", "new one", false},
-        {"new ones differ in letter case", adminPassword, "New One", "new one", false},
-        {"new ones differ", adminPassword, "new one", "new two", false},
-        {"changed", adminPassword, "new one", "new one", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!dlg)
-            open();
-        dlg->setPWOldField->SetValue(c.oldText);
-        dlg->setPWNewField->SetValue(c.newText);
-        dlg->setPWConfirmField->SetValue(c.confirmText);
-        if (c.changes) {
-            click(dlg->setPWOKButton);
-        } else {
-            wxTEST_DIALOG(click(dlg->setPWOKButton),
-                          expectError(dlg, "Invaild Password or Passwords do not match"));
-        }
-        // Every answer ends the dialog: a second try needs the menu again.
-        EXPECT_TRUE(gone());
-        EXPECT_EQ(accepts(adminPassword), !c.changes);
-        EXPECT_EQ(accepts("new one"), c.changes);
-    }
-}
-
-TEST_F(PasswordDialog, AnEmptyNewPasswordIsRefusedWithAnErrorAndTheOldOneKept)
-{
-    struct Case
-    {
-        const char* what;
-        const char* oldText;
-        const char* newText;
-        const char* confirmText;
-        const char* error;
-    };
-    const char* const empty = "The administrator password was not changed: an empty password is not allowed.";
     const char* const mismatch = "Invaild Password or Passwords do not match";
     const Case cases[] = {
-        {"both new fields empty", adminPassword, "", "", empty},
-        {"both new fields empty, wrong old password", "open sesame!", "", "", mismatch},
+        {"wrong old password", "open sesame!", "new one", "new one", mismatch, true},
+        {"new ones differ in letter case", adminPassword, "New One", "new one", mismatch},
+        {"new ones differ", adminPassword, "new one", "new two", mismatch},
+        {"both new fields empty", adminPassword, "", "", "An empty password is not allowed."},
+        {"both new fields empty, wrong old password", "open sesame!", "", "", mismatch, true},
         {"one new field empty", adminPassword, "", "new one", mismatch},
     };
+    const wxSize start = dlg->GetSize();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!dlg)
-            open();
         dlg->setPWOldField->SetValue(c.oldText);
         dlg->setPWNewField->SetValue(c.newText);
         dlg->setPWConfirmField->SetValue(c.confirmText);
-        wxTEST_DIALOG(click(dlg->setPWOKButton), expectError(dlg, c.error));
-        EXPECT_TRUE(gone());
+        click(dlg->setPWOKButton);
+        pumpEvents();
+        // Nothing typed is lost: the dialog stays, says why in red, and has the keys where the fault is.
+        ASSERT_TRUE(dlg);
+        EXPECT_TRUE(dlg->IsShown());
+        EXPECT_TRUE(dlg->setPWMessageLabel->IsShown());
+        EXPECT_EQ(text(dlg->setPWMessageLabel->GetLabel()), c.said);
+        EXPECT_EQ(dlg->setPWMessageLabel->GetForegroundColour(), *wxRED);
+        EXPECT_GE(dlg->GetClientSize().y, dlg->setPWMessageLabel->GetRect().GetBottom()) << "the message is seen";
+        EXPECT_GE(dlg->GetSize().y, start.y);
+        EXPECT_EQ(text(dlg->setPWNewField->GetValue()), c.newText);
+        wxTextCtrl* const keys = c.oldWrong ? dlg->setPWOldField : dlg->setPWNewField;
+        EXPECT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == keys; }));
         EXPECT_TRUE(accepts(adminPassword));
         EXPECT_FALSE(accepts(""));
     }
 
-    // So Enter on the console's empty prompt is still a wrong password.
+    dlg->setPWOldField->SetValue(adminPassword);
+    dlg->setPWNewField->SetValue("new one");
+    dlg->setPWConfirmField->SetValue("new one");
+    wxTEST_DIALOG(click(dlg->setPWOKButton), expectInfo(dlg, "The administrator password was changed."));
+    EXPECT_TRUE(gone());
+    EXPECT_FALSE(accepts(adminPassword));
+    EXPECT_TRUE(accepts("new one"));
+}
+
+TEST_F(PasswordDialog, EnterOnTheConsolesEmptyPromptIsStillAWrongPassword)
+{
     wxWeakRef<OstrelAdminFrm> frame;
     wxTEST_DIALOG(frame = new OstrelAdminFrm(nullptr), ExpectGatePrompt("", wxID_OK),
                   expectError(nullptr, "Incorrect Password"));
@@ -422,8 +424,10 @@ TEST_F(PasswordDialog, EnterPressesOk)
     keys.Text("by keys");
     keys.Char(WXK_TAB);
     keys.Text("by keys");
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(gone()) << "OK ends the dialog";
+    wxTEST_DIALOG({
+        keys.Char(WXK_RETURN);
+        EXPECT_TRUE(gone());
+    }, expectInfo(dlg, "The administrator password was changed."));
     EXPECT_TRUE(accepts("by keys"));
     EXPECT_FALSE(accepts(adminPassword));
 }

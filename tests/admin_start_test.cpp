@@ -1,5 +1,6 @@
 // The console's start-up: the password gate, the window as it opens, its menus, Exit, About and Help.
 #include "tests/support/admin_fixture.h"
+#include "tests/support/local_zone.h"
 
 #include "admin/CorrectionsPage.h"
 #include "admin/HolidayViewDlg.h"
@@ -19,6 +20,7 @@
 #include <wx/radiobox.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <sqlite3.h>
@@ -354,6 +356,7 @@ TEST_F(StartUp, PayrollControlsSitWhereTheyBelong)
                        {frame->payDecPlaceChoice, 1141, nullptr, {403, 293}, {51, 21}},
                        {frame->payTypeChoice, 1142, nullptr, {150, 20}, {145, 21}},
                        {frame->payTypeLabel1, 1143, "Create Payroll For: ", {48, 20}, {93, 17}},
+                       {frame->payExplainButton, 1160, "What the &Figures Mean", {463, 379}, {137, 25}},
                    });
     const std::vector<std::string> places = {"0", "2", "3"};
     std::vector<std::string> got;
@@ -386,7 +389,7 @@ TEST_F(StartUp, TabOrderOfEachPage)
                 {frame->payTypeChoice, frame->payFromDate, frame->payToDate, frame->payIDField,
                  frame->payEmpVerifyButton, frame->payRegWorkHourField, frame->payViewHolidaysButton,
                  frame->payRegHourField, frame->payOTHourField, frame->payDecPlaceChoice, frame->payOTHoliChoice,
-                 frame->paySinReportButton});
+                 frame->paySinReportButton, frame->payExplainButton});
     expectChain(frame->addPanel, {frame->addIDField, frame->addDeptField, frame->addNameField, frame->addStaffButton,
                                   frame->addClearButton});
 }
@@ -495,4 +498,36 @@ TEST_F(StartUp, HelpOpensTheConsolesHelpFileOfTheWorkingDirectory)
     opened[0]->Close(true);
     pumpEvents();
     ASSERT_TRUE(frame);
+}
+
+// The console says in its status text, once it is open, when its machine's zone is not the store's,
+// and when a store of an older version took its zone; it says nothing when they agree.
+class ZoneNotice : public AdminTest
+{
+protected:
+    void seed() override {}
+
+    std::string statusAfterOpening()
+    {
+        frame->Destroy();
+        EXPECT_TRUE(windowGone());
+        openWindow();
+        wxStatusBar* bar = frame->GetStatusBar();
+        return bar ? text(bar->GetStatusText()) : std::string();
+    }
+};
+
+TEST_F(ZoneNotice, TheStatusTextSaysWhenTheZonesDifferOrTheStoreTookThis)
+{
+    LocalZone own(":America/New_York");
+    sql("delete from config where key = 'timezone'");
+    EXPECT_EQ(statusAfterOpening(),
+              "The store had no time zone; it now keeps this program's, America/New_York, for every punch and payroll.");
+    EXPECT_EQ(sql("select value from config where key = 'timezone'"), std::vector<std::string>{"America/New_York"});
+    EXPECT_EQ(statusAfterOpening(), "") << "the same zone: nothing to say";
+
+    sql("update config set value = 'Europe/Berlin' where key = 'timezone'");
+    EXPECT_EQ(statusAfterOpening(),
+              "This program's time zone is America/New_York; punches and payroll use the store's, Europe/Berlin.");
+    EXPECT_EQ(sql("select value from config where key = 'timezone'"), std::vector<std::string>{"Europe/Berlin"});
 }

@@ -24,7 +24,9 @@
 #ifdef __linux__
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 #endif
 
 namespace {

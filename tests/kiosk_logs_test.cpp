@@ -9,6 +9,7 @@
 #include <wx/datectrl.h>
 #include <wx/grid.h>
 #include <wx/html/htmprint.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/printdlg.h>
 #include <wx/radiobox.h>
@@ -99,6 +100,7 @@ protected:
     {
         frame->logsIDField->ChangeValue(id);
         click(frame->logsViewButton);
+        ASSERT_TRUE(storeAnswered());
     }
 
     Rows gridRows() const
@@ -183,6 +185,7 @@ TEST_F(LogsPage, ViewByDepartmentListsOpenRecordsWithoutIDsAndIgnoresTheIDField)
         SCOPED_TRACE(c.what);
         setRange(march(1), march(3), c.dateColumn);
         click(frame->logsViewButton);
+        ASSERT_TRUE(storeAnswered());
         EXPECT_EQ(gridRows(), c.expected);
         expectListSize();
     }
@@ -204,6 +207,7 @@ TEST_F(LogsPage, GridHoldsExactlyTheRowsOfTheLastSearch)
 
     searchBy("Kitchen");
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     EXPECT_EQ(frame->logsGrid->GetNumberRows(), 7);
     EXPECT_EQ(frame->logsRowCount, 7);
 
@@ -280,7 +284,7 @@ TEST_F(LogsPage, ChoosingADepartmentDisablesTheIDFieldAndKeepsItsText)
     EXPECT_EQ(text(frame->logsIDField->GetValue()), "E1");
 }
 
-TEST_F(LogsPage, DepartmentsAreReadWhenTheWindowOpens)
+TEST_F(LogsPage, DepartmentsAreReadWhenTheWindowOpensAndEachTimeThePageIsShown)
 {
     addEmployee("N1", "Nat", "Night");
     EXPECT_EQ(frame->logsSearchByChoice->FindString("Night"), wxNOT_FOUND);
@@ -289,6 +293,23 @@ TEST_F(LogsPage, DepartmentsAreReadWhenTheWindowOpens)
     ASSERT_TRUE(windowGone());
     openWindow();
     EXPECT_EQ(frame->logsSearchByChoice->FindString("Night"), 2);
+
+    // The console adds a department and moves the kitchen while the kiosk runs.
+    frame->mainNotebook->SetSelection(1);
+    pumpEvents();
+    ASSERT_TRUE(frame->logsSearchByChoice->SetStringSelection("Sales"));
+    sendCommand(frame->logsSearchByChoice, wxEVT_CHOICE);
+    addEmployee("B1", "Bea", "Bakery");
+    sql("update staff set dept = 'Sales' where dept = 'Kitchen'");
+    frame->mainNotebook->SetSelection(0);
+    frame->mainNotebook->SetSelection(1);
+    pumpEvents();
+    std::vector<std::string> entries;
+    for (const wxString& entry : frame->logsSearchByChoice->GetStrings())
+        entries.push_back(text(entry));
+    EXPECT_EQ(entries, (std::vector<std::string>{"ID", "Bakery", "Night", "Sales"}));
+    EXPECT_EQ(text(frame->logsSearchByChoice->GetStringSelection()), "Sales") << "the chosen entry stays";
+    EXPECT_FALSE(frame->logsIDField->IsEnabled());
 }
 
 TEST_F(LogsPage, ClearEmptiesIDAndGridButKeepsTheSearchSettings)
@@ -296,6 +317,7 @@ TEST_F(LogsPage, ClearEmptiesIDAndGridButKeepsTheSearchSettings)
     setRange(march(1), march(3), 1);
     searchBy("Kitchen");
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     ASSERT_EQ(frame->logsGrid->GetNumberRows(), 5);
     frame->logsIDField->ChangeValue("E1");
 

@@ -163,6 +163,26 @@ TEST_F(SetupPayrollTest, CsvIsTheConsolesElevenQuotedValuesPerLine)
                                    "\"9.50\",\"72.00\",\"250.00\",\"171.00\",\"493.00\"\r\n");
 }
 
+TEST_F(SetupPayrollTest, HeaderPutsTheReportsColumnNamesFirstInTheFileAndOnStandardOutput)
+{
+    const std::string header = "\"ID\",\"Name\",\"Dept\",\"Days\",\"Hours\",\"OT Hrs\",\"Holiday Hrs\",\"OT Pay\","
+                               "\"Regular Pay\",\"Holiday Pay\",\"Total Pay\"\r\n";
+    const std::string ann = "\"1001\",\"Ann & \"\"Bo\"\" <Lee>\",\"Sales\",\"0.83\",\"20.00\",\"4.00\","
+                            "\"9.50\",\"72.00\",\"250.00\",\"171.00\",\"493.00\"\r\n";
+    Outcome o = runTool(range + rates + " --id 1001 --csv pay.csv --header");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Payroll of 1 employee written to pay.csv.\n") << "the header is no employee";
+    EXPECT_EQ(readFile("pay.csv"), header + ann);
+
+    o = runTool(range + rates + " --id 1001 --header");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, header + ann);
+
+    o = runTool("backup --header copy.db");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--header goes with payroll only"), std::string::npos) << o.err;
+}
+
 TEST_F(SetupPayrollTest, StatementsAreTheBuildersOfTheSameRows)
 {
     std::filesystem::create_directory("statements");

@@ -13,9 +13,10 @@ using namespace setup;
 
 namespace {
 
-const Command* const commands[] = {&initCommand,  &passwdCommand, &backupCommand,   &checkCommand,
-                                   &payrollCommand, &copyCommand,  &kioskRoleCommand,
-                                   &exceptionsCommand, &signOutCommand, &correctCommand, &correctionsCommand};
+const Command* const commands[] = {&initCommand,    &passwdCommand,  &backupCommand, &restoreCommand,
+                                   &checkCommand,   &payrollCommand, &copyCommand,   &kioskRoleCommand,
+                                   &timeZoneCommand, &exceptionsCommand, &signOutCommand, &correctCommand,
+                                   &correctionsCommand};
 
 /// Each line of text after the first, indented by that many blanks.
 std::string indented(const std::string& text, size_t blanks)
@@ -72,9 +73,10 @@ struct OptionSpec
 };
 
 const OptionSpec optionSpecs[] = {
-    {"--db",
-     "a file name or a postgresql:// URI",
-     {"init", "passwd", "backup", "check", "payroll", "kiosk-role", "exceptions", "sign-out", "correct", "corrections"}},
+    {"--db", "a file name or a postgresql:// URI",
+     {"init", "passwd", "backup", "restore", "check", "payroll", "kiosk-role", "time-zone", "exceptions", "sign-out",
+      "correct", "corrections"}},
+    {"--time-zone", "a time zone name (such as Europe/Berlin)", {"init"}},
     {"--password-stdin", nullptr, {"init", "passwd"}},
     {"--sample-data", nullptr, {"init"}},
     {"--from", "a date (YYYY-MM-DD)", {"payroll", "exceptions", "corrections"}},
@@ -94,6 +96,7 @@ const OptionSpec optionSpecs[] = {
     {"--id", "an employee ID", {"payroll"}},
     {"--places", "0, 2 or 3", {"payroll"}},
     {"--no-holiday-overtime", nullptr, {"payroll"}},
+    {"--header", nullptr, {"payroll"}},
     {"--csv", "a file name", {"payroll"}},
     {"--statements", "a folder", {"payroll"}},
 };
@@ -128,13 +131,16 @@ std::string commandList(const OptionSpec& option)
     return text;
 }
 
-/// How many words that are not options a command takes: backup's DEST, copy's SRC and DEST, kiosk-role's NAME,
-/// the employee's ID of sign-out and correct.
+/// How many words that are not options a command takes: backup's DEST, restore's BACKUP, copy's SRC and DEST,
+/// kiosk-role's and time-zone's NAME, the employee's ID of sign-out and correct.
 size_t operandsOf(const std::string& command)
 {
     if (command == "copy")
         return 2;
-    return command == "backup" || command == "kiosk-role" || command == "sign-out" || command == "correct" ? 1 : 0;
+    return command == "backup" || command == "restore" || command == "kiosk-role" || command == "time-zone"
+                   || command == "sign-out" || command == "correct"
+               ? 1
+               : 0;
 }
 
 /// Reads the command line into options; an empty text means it is well formed.

@@ -44,6 +44,9 @@ public:
     virtual const char* forUpdate() const = 0;
     /// A query giving the store's clock as whole seconds since 1970-01-01 00:00:00 UTC.
     virtual const char* clock() const = 0;
+    /// A query giving the clock of clock() and its date and time in the zone named by its one value, where
+    /// the engine knows zone names; null where the store's zone is worked out from the zone files instead.
+    virtual const char* zonedClock() const { return nullptr; }
     /// True when a writing transaction keeps every other writer out of the whole store.
     virtual bool locksWholeStore() const = 0;
     /// True when the store's kiosk operations are functions of the store that run with its owner's rights.

@@ -2,6 +2,7 @@
 #include "store/engines/engine.h"
 
 #include "store/connection.h"
+#include "platform/fileaccess.h"
 
 #include <sqlite3.h>
 
@@ -33,14 +34,15 @@ int retryLocked(void*, int tries)
 int writeRefusal(const std::string& name)
 {
 #if defined(_WIN32)
-    if (_access(name.c_str(), 2) == 0)
-        return 0;
+    // By the file's ACL: the C runtime's access() sees only the read-only flag.
+    const int refusal = platform::writeRefusal(name);
+    return refusal == ENOENT ? 0 : refusal;
 #else
     // By the effective user, as the open itself will be.
     if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0)
         return 0;
-#endif
     return errno == ENOENT ? 0 : errno;
+#endif
 }
 
 /// Opening a store that cannot be written makes its WAL and shared-memory files read-only too, and
