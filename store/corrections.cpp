@@ -3,6 +3,8 @@
 
 #include "store/connection.h"
 #include "store/schema.h"
+#include "store/store_zone.h"
+#include "domain/timezone.h"
 
 #include <sqlite3.h>
 
@@ -15,11 +17,12 @@ using shifts::Stamp;
 
 namespace {
 
-/// The store's time zone: its stamps are read and written in it. Until a store names a zone of its
-/// own, it is the zone of this process (TZ), as the punches stamp.
+/// The store's time zone: its stamps are read, checked and written on its clock.
 class StoreZone
 {
 public:
+    explicit StoreZone(std::shared_ptr<const payroll::TimeZone> zone) : zone_(zone), clock_(zone) {}
+
     long long instant(const Stamp& stamp, payroll::Reading reading)
     {
         return clock_.instant(*payroll::parseMoment(stamp.date, stamp.time), reading);
@@ -30,23 +33,27 @@ public:
 
     Stamp stampAt(long long seconds)
     {
-        const auto t = static_cast<std::time_t>(seconds);
-        std::tm local{};
-#if defined(_WIN32)
-        localtime_s(&local, &t);
-#else
-        localtime_r(&t, &local);
-#endif
-        char date[48];
-        char time[48];
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-        return {date, time};
+        const payroll::Stamp stamp = payroll::stampAt(*zone_, seconds);
+        return {stamp.date, stamp.time};
     }
 
+    payroll::LocalTime& clock() { return clock_; }
+
 private:
+    std::shared_ptr<const payroll::TimeZone> zone_;
     payroll::LocalTime clock_;
 };
+
+/// The zone of the store on the connection, as the punches stamp in it.
+int storeZone(store::Connection& connection, std::optional<StoreZone>& zone)
+{
+    std::string name;
+    std::shared_ptr<const payroll::TimeZone> found;
+    const int rc = store::workplaceZone(connection, name, found);
+    if (rc == 0 && found)
+        zone.emplace(found);
+    return rc != 0 ? rc : found ? 0 : SQLITE_ERROR;
+}
 
 /// A shift of one employee as the history and the open record hold it.
 struct Shift
@@ -164,11 +171,10 @@ public:
             store::Statement rows(c_, "select rowid, date_in, time_in, date_out, time_out from logs_time_io"
                                       " where id = ? and date_out <> ''");
             rows.bind(1, id_);
-            payroll::LocalTime clock;
             while (rows.step()) {
                 if (except && except->row == rows.text(0))
                     continue;
-                const auto other = payroll::recordSpan(clock, rows.text(1), rows.text(2), rows.text(3), rows.text(4));
+                const auto other = payroll::recordSpan(zone.clock(), rows.text(1), rows.text(2), rows.text(3), rows.text(4));
                 if (other && other->end > other->start)
                     others.push_back({other->start, other->end});
             }
@@ -267,8 +273,11 @@ shifts::Problem SQLiteDB::changeShift(const std::string& id, const Stamp* oldIn,
             problem = Problem::unchanged;
             return SQLITE_ABORT;
         }
-        StoreZone zone;
-        rc = change.check(zone, after.in, after.out, shift, problem);
+        std::optional<StoreZone> zone;
+        rc = storeZone(connection, zone);
+        if (rc != 0)
+            return rc;
+        rc = change.check(*zone, after.in, after.out, shift, problem);
         if (rc != 0 || problem != Problem::none)
             return rc != 0 ? rc : SQLITE_ABORT;
 
@@ -291,7 +300,7 @@ shifts::Problem SQLiteDB::changeShift(const std::string& id, const Stamp* oldIn,
                                     {id, after.in.date, after.in.time, after.out.date, after.out.time});
         }
         if (rc == 0)
-            rc = change.log(zone, *shift, after, reason);
+            rc = change.log(*zone, *shift, after, reason);
         return rc;
     });
     if (problem != Problem::none)
@@ -326,9 +335,11 @@ shifts::Problem SQLiteDB::addShift(std::string id, Stamp in, Stamp out, std::str
         }
         Change change(connection, id);
         rc = change.readOpenRecord();
-        StoreZone zone;
+        std::optional<StoreZone> zone;
         if (rc == 0)
-            rc = change.check(zone, in, out, std::nullopt, problem);
+            rc = storeZone(connection, zone);
+        if (rc == 0)
+            rc = change.check(*zone, in, out, std::nullopt, problem);
         if (rc != 0 || problem != Problem::none)
             return rc != 0 ? rc : SQLITE_ABORT;
         // Both rows a punch pair writes, so the kiosk's history lists the shift as it lists any other.
@@ -337,7 +348,7 @@ shifts::Problem SQLiteDB::addShift(std::string id, Stamp in, Stamp out, std::str
             rc = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '*')",
                                 {id, in.date, in.time, out.date, out.time});
         if (rc == 0)
-            rc = change.log(zone, Shift{}, Shift{"", in, out}, reason);
+            rc = change.log(*zone, Shift{}, Shift{"", in, out}, reason);
         return rc;
     });
     if (problem != Problem::none)
@@ -375,9 +386,11 @@ shifts::Problem SQLiteDB::removeShift(std::string id, Stamp in, std::string reas
             if (rc == 0)
                 rc = change.moveSignInRow(shift->in, {}, "");
         }
-        StoreZone zone;
+        std::optional<StoreZone> zone;
         if (rc == 0)
-            rc = change.log(zone, *shift, Shift{}, reason);
+            rc = storeZone(connection, zone);
+        if (rc == 0)
+            rc = change.log(*zone, *shift, Shift{}, reason);
         return rc;
     });
     if (problem != Problem::none)
@@ -402,7 +415,11 @@ bool SQLiteDB::getExceptions(std::string fromDate, std::string toDate, long long
             int rc = connection.now(now);
             if (rc != 0)
                 return rc;
-            payroll::LocalTime clock;
+            std::optional<StoreZone> zone;
+            rc = storeZone(connection, zone);
+            if (rc != 0)
+                return rc;
+            payroll::LocalTime& clock = zone->clock();
             {
                 store::Statement open(connection,
                                       "select t.id, coalesce(s.name, ''), t.date_in, t.time_in from time_io t"
