@@ -1,5 +1,6 @@
 #include "admin/OstrelAdminFrm.h"
 
+#include "admin/CorrectionsPage.h"
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"
 #include "admin/adminabout.h"
@@ -141,6 +142,7 @@ void OstrelAdminFrm::CreateGUIControls()
     addCentredPage(*mainNotebook, "Payroll", "pay", ID_PAYPAGE, pageArea, wxTAB_TRAVERSAL, ID_PAYPANEL,
                    wxRect(5, 5, 640, 425), payPage, payPanel);
     createPayrollControls();
+    correctionsPage = new CorrectionsPage(*mainNotebook);
     mainNotebook->ChangeSelection(0);
 
 

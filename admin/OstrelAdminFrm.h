@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CorrectionsPage;
 class SQLiteDB;
 
 class wxBookCtrlEvent;
@@ -80,6 +81,8 @@ public:
     wxFileDialog* csvOpenDialog = nullptr;    // only while it asks
     wxFileDialog* exportSaveDialog = nullptr; // only while it asks
     int searchRowCount = 0;
+    /// The fourth page: forgotten sign-outs, who is in, and corrections of punches with their log.
+    CorrectionsPage* correctionsPage = nullptr;
 
     // Search page.
     wxPanel* searchPage = nullptr;

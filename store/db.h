@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/shiftcheck.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -121,6 +123,37 @@ public:
     void calculatePay(std::string empId, std::string fromDate, std::string toDate, std::string regRate,
                       std::string otRate, std::string regHours);
 
+    // Corrections of punches. A shift is named by its employee and its sign-in as stored: a completed
+    // history row, or else the open record while it is open. Every change checks the shift it leaves,
+    // writes the corrected stamps where the payroll and the kiosk read them, marks the history rows it
+    // changed with "*" in remarks, and logs the old and the new stamps with the reason, all in one
+    // transaction. An empty new stamp keeps the old one.
+    shifts::Problem correctShift(std::string id, shifts::Stamp oldIn, shifts::Stamp newIn, shifts::Stamp newOut,
+                                 std::string reason);
+    /// Closes the employee's open record at the stamp.
+    shifts::Problem signOut(std::string id, shifts::Stamp out, std::string reason);
+    /// A shift the kiosk never saw: its sign-in row and its completed row.
+    shifts::Problem addShift(std::string id, shifts::Stamp in, shifts::Stamp out, std::string reason);
+    /// Takes the shift out of the history; an open or last shift also leaves the open record empty.
+    shifts::Problem removeShift(std::string id, shifts::Stamp in, std::string reason);
+
+    /// Cells per row of getExceptions: id, name, date_in, time_in, date_out, time_out, reason.
+    static constexpr int exceptionColumns = 7;
+    /// Open records signed in longer ago than the threshold, completed shifts longer than it and shifts that
+    /// sign out before they sign in, whose sign-in date lies in the range (empty ends leave it open), by
+    /// sign-in. False when the store could not be read.
+    bool getExceptions(std::string fromDate, std::string toDate, long long thresholdSeconds);
+    /// Cells per row of getWhoIsIn: id, name, dept, date_in, time_in.
+    static constexpr int whoIsInColumns = 5;
+    /// Everyone signed in now, by sign-in.
+    void getWhoIsIn();
+    /// Cells per row of getCorrections: when, id, the old sign-in and sign-out dates and times, the new
+    /// ones, the reason.
+    static constexpr int correctionColumns = 11;
+    /// The change log of the range of days the changes were made on (empty ends leave it open), oldest
+    /// first; empty, and no failure, in a store that was never corrected.
+    void getCorrections(std::string fromDate, std::string toDate);
+
 private:
     std::vector<std::string> rawResult;    // rows of the running statement, before they reach results
 
@@ -167,6 +200,9 @@ private:
     /// item not kept. A failure that ends a transaction refuses its items and every one after it.
     void eachInPieces(size_t count, const std::function<std::string(size_t)>& label,
                               const std::function<int(store::Connection&, size_t)>& item);
+    /// correctShift of the shift that signs in at oldIn, or with none of the open record.
+    shifts::Problem changeShift(const std::string& id, const shifts::Stamp* oldIn, const shifts::Stamp& newIn,
+                                const shifts::Stamp& newOut, const std::string& reason);
     void runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
                     const std::string& regRate, const std::string& otRate, const std::string& regHours);
 };

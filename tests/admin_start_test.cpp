@@ -2,6 +2,7 @@
 #include "tests/support/admin_fixture.h"
 #include "tests/support/local_zone.h"
 
+#include "admin/CorrectionsPage.h"
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"
 #include "admin/setAdminPWDlg.h"
@@ -231,9 +232,11 @@ TEST_F(StartUp, TheWindowOpensFittedCentredOnTheSearchPage)
         {frame->searchPage, frame->searchPanel, 1039, 1042, "Search", {785, 425}},
         {frame->addPage, frame->addPanel, 1047, 1049, "Add Staff", {785, 425}},
         {frame->payPage, frame->payPanel, 1084, 1086, "Payroll", {640, 425}},
+        {static_cast<wxPanel*>(frame->correctionsPage->GetParent()), frame->correctionsPage, 1200, 1201, "Corrections",
+         {785, 425}},
     };
-    ASSERT_EQ(frame->mainNotebook->GetPageCount(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(frame->mainNotebook->GetPageCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
         const Page& p = pages[i];
         SCOPED_TRACE(p.label);
         EXPECT_EQ(frame->mainNotebook->GetPage(i), p.page);

@@ -1,6 +1,8 @@
 // The Logs page: listing punches by ID or department, clearing, printing, and the grid document.
 #include "tests/support/kiosk_fixture.h"
 
+#include "store/db.h"
+
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -152,6 +154,17 @@ TEST_F(LogsPage, ViewByIDListsTheEmployeesPunchesOverEitherDateColumn)
         EXPECT_EQ(frame->logsRowCount, static_cast<int>(c.expected.size()));
         expectListSize();
     }
+}
+
+// A shift the console corrected lists with its corrected stamps and a * in Remarks.
+TEST_F(LogsPage, ACorrectedShiftIsMarkedInRemarks)
+{
+    SQLiteDB db(storeFileName);
+    ASSERT_EQ(db.correctShift("E2", {"2024-03-01", "09:00:00"}, {}, {"2024-03-01", "17:30:00"}, "left at 17:30"),
+              shifts::Problem::none);
+    setRange(march(1), march(3), 0);
+    view("E2");
+    EXPECT_EQ(gridRows(), (Rows{{"E2", "Bob Cruz", "Sales", "2024-03-01", "09:00:00", "2024-03-01", "17:30:00", "*"}}));
 }
 
 TEST_F(LogsPage, ViewByDepartmentListsOpenRecordsWithoutIDsAndIgnoresTheIDField)

@@ -175,6 +175,39 @@ TEST_F(KioskRole, TheKioskRoleCannotChangeHistoryStaffHolidaysOrThePassword)
     EXPECT_TRUE(SQLiteDB(owner_).isAdminPWValid(password));
 }
 
+// Corrections are the console's: a kiosk that could make them could rewrite anyone's hours.
+TEST_F(KioskRole, TheKioskRoleCanCorrectNoPunch)
+{
+    grant();
+    sql("insert into logs_time_io values ('E1', '2026-03-02', '08:00:00', '', '', '')", {}, owner_);
+    sql("update time_io set date_in = '2026-03-02', time_in = '08:00:00' where id = 'E1'", {}, owner_);
+    sql("insert into logs_time_io values ('E2', '2026-03-02', '09:00:00', '2026-03-02', '17:00:00', '')", {}, owner_);
+    const std::vector<std::string> before = guarded();
+    const auto records = [&] { return sql("select id, date_in, time_in, date_out, time_out from time_io order by id", {}, owner_); };
+    const std::vector<std::string> openBefore = records();
+
+    using shifts::Stamp;
+    struct Case
+    {
+        const char* what;
+        std::function<shifts::Problem(SQLiteDB&)> change;
+    };
+    const Case cases[] = {
+        {"sign out", [](SQLiteDB& db) { return db.signOut("E1", {"2026-03-02", "17:00:00"}, "x"); }},
+        {"correct", [](SQLiteDB& db) { return db.correctShift("E2", {"2026-03-02", "09:00:00"}, {}, {"2026-03-02", "20:00:00"}, "x"); }},
+        {"add", [](SQLiteDB& db) { return db.addShift("E2", {"2026-03-01", "09:00:00"}, {"2026-03-01", "17:00:00"}, "x"); }},
+        {"remove", [](SQLiteDB& db) { return db.removeShift("E2", {"2026-03-02", "09:00:00"}, "x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SQLiteDB kiosk(kiosk_);
+        EXPECT_EQ(c.change(kiosk), shifts::Problem::storeFailed);
+        EXPECT_EQ(guarded(), before);
+        EXPECT_EQ(records(), openBefore);
+    }
+    EXPECT_EQ(sql("select count(*) from corrections", {}, owner_), std::vector<std::string>{"0"});
+}
+
 /// What a person holding a kiosk PC's credentials types into a database client: each must be refused.
 struct Forgery
 {

@@ -449,7 +449,9 @@ TEST(SetupCheck, ASoundStorePassesAlsoWhileAProgramHoldsAWriteTransaction)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "staff.db: no time zone set; the first kiosk or console that writes to it sets its own.\n"
                      "staff.db: no problem found (3 employees, 3 history rows).\n");
-    EXPECT_EQ(o.err, "");
+    // Employee 1002 never signed out: worth a warning, no problem of the store.
+    EXPECT_EQ(o.err, "ostrel-setup: staff.db: warning: 1 employee has been signed in for more than 12 h: 1002 since "
+                     "2025-03-03 09:00:00 (see ostrel-setup exceptions)\n");
 }
 
 TEST(SetupCheck, RefusesWhatIsNoStoreAndCreatesNothing)

@@ -48,6 +48,10 @@ extern const Command checkCommand;
 extern const Command payrollCommand;
 extern const Command copyCommand;
 extern const Command kioskRoleCommand;
+extern const Command exceptionsCommand;
+extern const Command signOutCommand;
+extern const Command correctCommand;
+extern const Command correctionsCommand;
 extern const Command timeZoneCommand;
 
 }

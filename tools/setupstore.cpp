@@ -2,6 +2,8 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "domain/shiftcheck.h"
+#include "store/db.h"
 #include "kiosk/punchjournal.h"
 #include "store/connection.h"
 #include "store/copyrows.h"
@@ -260,6 +262,19 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     return problems;
 }
 
+/// Employees still signed in after the exceptions' default threshold: worth a look, but no fault of the store.
+std::vector<std::string> forgottenSignOuts(const std::string& db)
+{
+    SQLiteDB store(db);
+    std::vector<std::string> labels;
+    if (!store.getExceptions("", "", *shifts::thresholdSeconds(shifts::defaultThresholdHours)))
+        return labels;
+    for (size_t at = 0; at + SQLiteDB::exceptionColumns <= store.results.size(); at += SQLiteDB::exceptionColumns)
+        if (store.results[at + 4].empty())
+            labels.push_back(store.results[at] + " since " + store.results[at + 2] + " " + store.results[at + 3]);
+    return labels;
+}
+
 /// Why the backup file cannot be put back, or an empty text when it is a sound store. The check's snapshot
 /// stays open on the connection, so what is put back is what was checked.
 std::vector<std::string> backupProblems(store::Connection& backup, store::Transaction& snapshot,
@@ -393,6 +408,10 @@ int check(const Options& options)
         zone = zoneLine(connection, name);
     }
 
+    if (const auto open = forgottenSignOuts(db); !open.empty())
+        std::cerr << "ostrel-setup: " << name << ": warning: " << open.size()
+                  << (open.size() == 1 ? " employee has" : " employees have") << " been signed in for more than "
+                  << shifts::defaultThresholdHours << " h: " << listed(open) << " (see ostrel-setup exceptions)\n";
     if (problems.empty()) {
         std::cout << zone << name << ": no problem found" << counts << ".\n";
         return unsent.empty() ? ok : refused;
@@ -482,7 +501,9 @@ extern const Command checkCommand = {
     "  - in the working directory, each scan a kiosk kept in \"punch.journal\" while its\n"
     "    server was away and has not yet sent, or that the store refused.\n"
     "It names the store's time zone first. Nothing is changed, and the kiosk and the console\n"
-    "may run meanwhile.\n",
+    "may run meanwhile. An employee signed in for more than 12 hours (a forgotten sign-out) is\n"
+    "named in a warning on standard error, which is no problem of the store; 'ostrel-setup\n"
+    "exceptions' lists such shifts and 'ostrel-setup sign-out' closes them.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
     check,
