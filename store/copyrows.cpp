@@ -35,25 +35,33 @@ const Table tables[] = {
      {"id", "key", "value"}},
 };
 
-// Only in stores made since entrances could send punches late.
-const Table latePunches = {
-    "late_punches",
-    "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out, time_out, applied"
-    " from late_punches order by rowid",
-    "insert into late_punches (punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
-    " time_out, applied) values ",
-    {"punch_id", "id", "scan_date", "scan_time", "kind", "status", "date_in", "time_in", "date_out", "time_out",
-     "applied"}};
+// Only in stores made since entrances could send punches late, and since punches could be corrected.
+const Table optionalTables[] = {
+    {"late_punches",
+     "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out, time_out, applied"
+     " from late_punches order by rowid",
+     "insert into late_punches (punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
+     " time_out, applied) values ",
+     {"punch_id", "id", "scan_date", "scan_time", "kind", "status", "date_in", "time_in", "date_out", "time_out",
+      "applied"}},
+    {"corrections",
+     "select id, changed, old_date_in, old_time_in, old_date_out, old_time_out, new_date_in, new_time_in,"
+     " new_date_out, new_time_out, reason from corrections order by rowid",
+     "insert into corrections (id, changed, old_date_in, old_time_in, old_date_out, old_time_out, new_date_in,"
+     " new_time_in, new_date_out, new_time_out, reason) values ",
+     {"id", "changed", "old_date_in", "old_time_in", "old_date_out", "old_time_out", "new_date_in", "new_time_in",
+      "new_date_out", "new_time_out", "reason"}},
+};
 
-/// True when the store holds the table of late punches; the catalog is asked, so a missing one ends nothing.
-int hasLatePunches(Connection& connection, bool& has)
+/// True when the store holds the table; the catalog is asked, so a missing one ends nothing.
+int hasTable(Connection& connection, const std::string& name, bool& has)
 {
     std::vector<std::string> n;
     const int rc = connection.run(connection.onServer()
                                       ? "select count(*) from pg_tables where schemaname = current_schema()"
-                                        " and tablename = 'late_punches'"
-                                      : "select count(*) from sqlite_master where type = 'table' and name = 'late_punches'",
-                                  {}, &n);
+                                        " and tablename = ?"
+                                      : "select count(*) from sqlite_master where type = 'table' and name = ?",
+                                  {name}, &n);
     has = rc == SQLITE_OK && n.size() == 1 && n[0] != "0";
     return rc;
 }
@@ -118,24 +126,26 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
         if (const int rc = dest.run(std::string("delete from ") + table); rc != SQLITE_OK)
             return failed(dest, rc);
     }
-    bool destLate = false;
-    if (replaceRows) {
-        if (const int rc = hasLatePunches(dest, destLate); rc != SQLITE_OK)
-            return failed(dest, rc);
-        if (destLate) {
-            if (const int rc = dest.run("delete from late_punches"); rc != SQLITE_OK)
-                return failed(dest, rc);
-        }
-    }
-
     std::vector<const Table*> copied;
     for (const Table& table : tables)
         copied.push_back(&table);
-    bool late = false;
-    if (const int rc = hasLatePunches(source, late); rc != SQLITE_OK)
-        return failed(source, rc);
-    if (late)
-        copied.push_back(&latePunches);
+    for (const Table& table : optionalTables) {
+        if (replaceRows) {
+            bool destHas = false;
+            if (const int rc = hasTable(dest, table.name, destHas); rc != SQLITE_OK)
+                return failed(dest, rc);
+            if (destHas) {
+                if (const int rc = dest.run(std::string("delete from ") + table.name); rc != SQLITE_OK)
+                    return failed(dest, rc);
+            }
+        }
+        // A source without the table has nothing of it to move; one with it moves it whole or not at all.
+        bool has = false;
+        if (const int rc = hasTable(source, table.name, has); rc != SQLITE_OK)
+            return failed(source, rc);
+        if (has)
+            copied.push_back(&table);
+    }
 
     std::vector<std::string> values;
     for (const Table* each : copied) {

@@ -176,7 +176,9 @@ bool SQLiteDB::exportTable(Table table, std::string fileName, bool headerRow)
     case Table::logsTimeIO:
         break;
     }
-    return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
+    return exportCsv("select id, date_in, time_in, date_out, time_out,"
+                     // The mark of a corrected row is for the Logs list; the exported history stays as it was.
+                     " case when remarks = '*' then '' else remarks end from logs_time_io order by rowid",
                      std::move(fileName), CSV::recordColumns, headerRow);
 }
 

@@ -185,7 +185,8 @@ TEST_F(FileMenu, LinesWithTextThatIsNotUtf8OrHoldsANulAreRefusedByLine)
                                + "\xff\xfe" "2004,Ann,Yard\n");
     testing::internal::CaptureStdout();
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("staff.csv")),
-                  expectError(frame, wxString::FromUTF8("3 of 4 employees were not imported: line 1 (2001), line 2 "
+                  expectError(frame, wxString::FromUTF8("1 employee was imported.\n"
+                                                        "3 of 4 employees were not imported: line 1 (2001), line 2 "
                                                         "(2002), line 4 (\xef\xbf\xbd\xef\xbf\xbd" "2004).\n"
                                                         + rule)));
     takeStdout();
@@ -194,7 +195,8 @@ TEST_F(FileMenu, LinesWithTextThatIsNotUtf8OrHoldsANulAreRefusedByLine)
 
     writeFile("holidays.csv", std::string("F\xeate,07-14\nBoxing Day,12-26\nNew\0Year,01-01\n", 43));
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectFile(frame->csvOpenDialog, path("holidays.csv")),
-                  expectError(frame, wxString::FromUTF8("2 of 3 holidays were not imported: line 1 (F\xef\xbf\xbdte), "
+                  expectError(frame, wxString::FromUTF8("1 holiday was imported.\n"
+                                                        "2 of 3 holidays were not imported: line 1 (F\xef\xbf\xbdte), "
                                                         "line 3 (New\xef\xbf\xbdYear).\n" + rule)));
     EXPECT_EQ(sql("select name, date1 from holi order by id"),
               (std::vector<std::string>{"New Year", "01-01", "Boxing Day", "12-26"}));

@@ -515,6 +515,8 @@ protected:
         sendCommand(frame->logsSearchByChoice, wxEVT_CHOICE);
         frame->logsIDField->ChangeValue(id);
         click(frame->logsViewButton);
+        // The list is read off the window thread: it is there once the store has answered.
+        ASSERT_TRUE(storeAnswered());
     }
 };
 

@@ -343,7 +343,10 @@ TEST_F(SetupPayrollTest, HoursAreRealTimeAndCheckNamesOnlyAShiftThatSignsOutBefo
             EXPECT_EQ(check.err, "");
         } else {
             EXPECT_EQ(check.status, 1);
-            EXPECT_EQ(check.err, "ostrel-setup: staff.db: 1 history row in logs_time_io signs out before it signs in: "
+            // A store made by hand here has no time zone: check names that first, then the problem.
+            EXPECT_EQ(check.err, "ostrel-setup: staff.db: no time zone set; the first kiosk or console that writes "
+                                 "to it sets its own.\n"
+                                 "ostrel-setup: staff.db: 1 history row in logs_time_io signs out before it signs in: "
                                  "1004 in 2024-03-05 10:00:00 out 2024-03-05 02:30:00\n"
                                  "ostrel-setup: staff.db: 1 problem found\n");
         }

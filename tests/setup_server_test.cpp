@@ -54,7 +54,9 @@ std::vector<std::string> everything(const std::string& store)
                               "select name, date1 from holi order by id",
                               "select id, key, value from config order by id",
                               "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
-                              " time_out, applied from late_punches order by rowid"}) {
+                              " time_out, applied from late_punches order by rowid",
+                              "select id, changed, old_date_in, old_time_in, old_date_out, old_time_out, new_date_in,"
+                              " new_time_in, new_date_out, new_time_out, reason from corrections order by rowid"}) {
         const auto rows = sql(query, {}, store);
         all.insert(all.end(), rows.begin(), rows.end());
         all.push_back("|");
@@ -143,11 +145,16 @@ TEST_F(SetupServer, CopyTakesAWorkplaceToAServerAndBackRowForRowAndTheCopiesPass
     const std::vector<std::string> scan = localStampIn(-3600);
     entrance.lookUpAndPunchLate("1004", scan[0] + " " + scan[1], "entrance1-0007");
     ASSERT_EQ(entrance.punchStatus, 1);
+    // So does the record of a corrected punch.
+    sql("insert into corrections values ('1003', '2024-03-06 09:00:00', '2024-03-04', '08:00:00', '2024-03-05',"
+        " '08:00:00', '2024-03-04', '08:00:00', '2024-03-04', '16:30:00', 'forgot to sign out')",
+        {}, "staff.db");
     const std::string uri = newDatabase();
     const Outcome up = runTool("copy staff.db " + quoted(uri));
     ASSERT_EQ(up.status, 0) << up.err;
     EXPECT_EQ(up.out, "Copied staff.db to " + uri + " (5 employees, 6 history rows).\n");
     ASSERT_EQ(sql("select kind from late_punches", {}, uri), std::vector<std::string>{"in"});
+    ASSERT_EQ(sql("select reason from corrections", {}, uri), std::vector<std::string>{"forgot to sign out"});
     EXPECT_EQ(everything(uri), everything("staff.db"));
     EXPECT_TRUE(SQLiteDB(uri).isAdminPWValid(password));
     EXPECT_EQ(runTool("check --db " + quoted(uri)).status, 0);
