@@ -549,9 +549,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Package"), "ostrel")
         self.assertTrue(self.field("Description").startswith("staff time clock"))
         depends = [d.strip().split(" ")[0] for d in self.field("Depends").split(",")]
-        # Found by dpkg-shlibdeps from the programs' libraries, and what the maintainer scripts run.
+        # Found by dpkg-shlibdeps from the programs' libraries, what the maintainer scripts run, and the zone files.
         for package in ["libc6", "libstdc++6", "libsqlite3-0", "libsodium23", "libmspack0",
-                        "libwxbase3.2-1", "libwxgtk3.2-1", "libpq5", "adduser"]:
+                        "libwxbase3.2-1", "libwxgtk3.2-1", "libpq5", "adduser", "tzdata"]:
             self.assertIn(package, depends)
         self.assertNotIn("-dev", self.field("Depends"))
         # The kiosk session's compositor is offered, never forced on a desktop.
