@@ -464,6 +464,18 @@ long long TimeZone::offsetAt(long long instant) const
     return offsetAfter_[static_cast<size_t>(after - transitions_.begin()) - 1];
 }
 
+std::string windowsZoneName(const std::string& folder, const std::string& windowsName)
+{
+    std::ifstream table(folder + "/windowsZones.tab");
+    std::string line;
+    while (std::getline(table, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && line.compare(0, tab, windowsName) == 0 && tab == windowsName.size())
+            return line.substr(tab + 1);
+    }
+    return {};
+}
+
 std::string programZoneName()
 {
     const std::string folder = zoneFolder();
@@ -503,6 +515,16 @@ std::string programZoneName()
                    line.end());
         if (isZoneNameShape(line))
             return line;
+    }
+#else
+    // Windows keeps its own zone names: the table shipped beside the zone files gives the IANA one.
+    DYNAMIC_TIME_ZONE_INFORMATION info{};
+    if (GetDynamicTimeZoneInformation(&info) != TIME_ZONE_ID_INVALID && info.TimeZoneKeyName[0] != L'\0') {
+        std::string key;
+        for (const wchar_t* c = info.TimeZoneKeyName; *c; ++c)
+            key += *c < 0x80 ? static_cast<char>(*c) : '?';
+        if (std::string name = windowsZoneName(folder, key); isZoneNameShape(name))
+            return name;
     }
 #endif
     return {};

@@ -64,8 +64,12 @@ private:
 };
 
 /// This program's own zone as its name: TZ when set (a POSIX rule stays as written), else /etc/timezone,
-/// else the zone the /etc/localtime link names; empty when none of them tells.
+/// else the zone the /etc/localtime link names (on Windows: the zone Windows is set to, by its IANA name);
+/// empty when none of them tells.
 std::string programZoneName();
+
+/// The IANA name of a zone Windows calls `windowsName`, from the windowsZones.tab table in `folder`, or "".
+std::string windowsZoneName(const std::string& folder, const std::string& windowsName);
 
 /// The zone a name stands for: an IANA name from the zone folder, else a POSIX TZ rule; null when neither.
 std::shared_ptr<const TimeZone> zoneOrRule(const std::string& name);

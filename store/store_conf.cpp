@@ -15,6 +15,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 #else
 #include <sys/stat.h>
 #endif
@@ -41,6 +42,29 @@ bool alwaysTrusted(PSID sid, PSID owner)
 }
 #endif
 
+#if defined(_WIN32)
+/// True when the ACL lets anybody but the owner, the system and the administrators read.
+bool aclLetsOthersRead(PSID owner, PACL dacl)
+{
+    // No ACL at all lets everybody do everything.
+    if (dacl == nullptr)
+        return true;
+    const ACCESS_MASK reading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL | MAXIMUM_ALLOWED;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry))
+            continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if ((allowed->Mask & reading) != 0 && !alwaysTrusted(&allowed->SidStart, owner))
+            return true;
+    }
+    return false;
+}
+#endif
+
 /// True when others than the file's owner may read it: on Windows, when its ACL lets anybody else read.
 bool othersMayRead(const std::filesystem::path& file)
 {
@@ -54,20 +78,7 @@ bool othersMayRead(const std::filesystem::path& file)
                               nullptr, &descriptor)
         != ERROR_SUCCESS)
         return true;
-    // No ACL at all lets everybody do everything.
-    bool readable = dacl == nullptr;
-    const ACCESS_MASK reading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL | MAXIMUM_ALLOWED;
-    for (DWORD i = 0; !readable && i < dacl->AceCount; ++i) {
-        void* entry = nullptr;
-        if (!GetAce(dacl, i, &entry))
-            continue;
-        const auto* header = static_cast<const ACE_HEADER*>(entry);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
-            continue;
-        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-        if ((allowed->Mask & reading) != 0 && !alwaysTrusted(&allowed->SidStart, owner))
-            readable = true;
-    }
+    const bool readable = aclLetsOthersRead(owner, dacl);
     LocalFree(descriptor);
     return readable;
 #else
@@ -75,6 +86,27 @@ bool othersMayRead(const std::filesystem::path& file)
     return ::stat(file.c_str(), &s) == 0 && (s.st_mode & (S_IRGRP | S_IROTH)) != 0;
 #endif
 }
+
+}
+
+#if defined(_WIN32)
+bool securityLetsOthersRead(const std::wstring& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return true;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    const bool readable = aclLetsOthersRead(owner, present ? dacl : nullptr);
+    LocalFree(descriptor);
+    return readable;
+}
+#endif
+
+namespace {
 
 std::string& chosenStore()
 {

@@ -21,6 +21,12 @@ struct StoreChoice
 /// With no store.conf the choice is storeFileName, relative as the programs have always named it.
 StoreChoice chooseStore(const std::string& folder = ".");
 
+#if defined(_WIN32)
+/// The store.conf rule on Windows, for a security descriptor written as SDDL: true when its ACL lets
+/// anybody but the owner, the system and the administrators read (an unreadable one counts as readable).
+bool securityLetsOthersRead(const std::wstring& sddl);
+#endif
+
 /// A store's name as people may see it in messages, logs and error boxes: a connection URI without its
 /// passwords (in the user part, or a password or sslpassword parameter); a file name as it is.
 std::string forPeople(const std::string& storeName);

@@ -133,11 +133,16 @@ TEST(AdminText, OnAServerTheMessagesNameItWithoutItsPassword)
 {
     store::useProgramStore("postgresql://console:Sesame42@db.example/ostrel?sslmode=require");
     const std::string reason = storeFailureReason(SQLITE_CANTOPEN);
-    const std::string gate = unreadableStoreMessage("/srv/ostrel");
+#if defined(_WIN32)
+    const std::string folder = "C:\\srv\\ostrel", conf = "C:\\srv\\ostrel\\store.conf";
+#else
+    const std::string folder = "/srv/ostrel", conf = "/srv/ostrel/store.conf";
+#endif
+    const std::string gate = unreadableStoreMessage(folder);
     store::useProgramStore("staff.db");
     EXPECT_EQ(reason, "the database \"postgresql://console@db.example/ostrel?sslmode=require\" cannot be opened");
     EXPECT_EQ(gate, "The database \"postgresql://console@db.example/ostrel?sslmode=require\" cannot be opened.\n"
-                    "It is named in the file \"/srv/ostrel/store.conf\".");
+                    "It is named in the file \"" + conf + "\".");
     // A role that may not do something (the kiosk's, used for the console) is told apart from a broken store.
     EXPECT_EQ(storeFailureReason(SQLITE_AUTH), "the database does not allow this user to do it");
 }

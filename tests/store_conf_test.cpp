@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -55,7 +56,42 @@ void setAcl(const std::string& file, fs::perms mode)
     LocalFree(descriptor);
     ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
 }
+
+/// The file's own security descriptor as SDDL: its owner and its ACL.
+std::wstring securityOf(const std::string& file)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const std::wstring name = fs::absolute(file).wstring();
+    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nullptr, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return L"";
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                         &text, nullptr);
+    std::wstring sddl = text != nullptr ? text : L"";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return sddl;
+}
 #endif
+
+/// False where the file system cannot keep a file for its owner alone: Wine makes every ACL from Unix
+/// permissions of its own and lets everybody read.
+bool ownerOnlyIsKept()
+{
+#if defined(_WIN32)
+    const std::string probe = "owner-only.probe";
+    std::ofstream(probe) << "x";
+    setAcl(probe, ownerOnly);
+    const bool kept = !store::securityLetsOthersRead(securityOf(probe));
+    fs::remove(probe);
+    return kept;
+#else
+    return true;
+#endif
+}
 
 void writeConf(const std::string& text, fs::perms mode)
 {
@@ -112,8 +148,15 @@ TEST(StoreChoice, StoreConfNamesTheServerOrIsRefusedWithAReasonThatShowsNoPasswo
         {"nothing but a comment", "# postgresql://kiosk:Sesame42@db.example/ostrel\n", everyone, nullptr,
          "must hold one PostgreSQL connection URI"},
     };
+    TempDir probeDir;
+    const bool ownerOnlyKept = ownerOnlyIsKept();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.mode == ownerOnly && c.name != nullptr && store::holdsPassword(c.name) && !ownerOnlyKept) {
+            std::printf("not shown here: %s (the file system lets everybody read; see the ACL rule's test)\n",
+                        c.what);
+            continue;
+        }
         TempDir dir;
         writeConf(c.text, c.mode);
         const store::StoreChoice choice = store::chooseStore(".");
@@ -170,3 +213,29 @@ TEST(ForPeople, AURIIsShownWithoutItsPasswordsAndAFileNameAsItIs)
 }
 
 }
+
+#if defined(_WIN32)
+// The rule itself, on security descriptors written out, so it is shown where the file system keeps no ACL.
+TEST(StoreChoice, OnWindowsAPasswordNeedsAnAclOnlyTheOwnerTheSystemAndTheAdministratorsMayRead)
+{
+    const struct
+    {
+        const wchar_t* what;
+        const wchar_t* sddl;
+        bool othersRead;
+    } cases[] = {
+        {L"owner, system, administrators", L"O:S-1-5-21-1-2-3-1000D:P(A;;FA;;;S-1-5-21-1-2-3-1000)(A;;FA;;;SY)(A;;FA;;;BA)",
+         false},
+        {L"the owner through the creator-owner entry", L"O:S-1-5-21-1-2-3-1000D:P(A;;FA;;;CO)(A;;FA;;;SY)", false},
+        {L"the PC's users may read", L"O:S-1-5-21-1-2-3-1000D:P(A;;FA;;;S-1-5-21-1-2-3-1000)(A;;FR;;;BU)", true},
+        {L"everybody may read", L"O:S-1-5-21-1-2-3-1000D:P(A;;FA;;;S-1-5-21-1-2-3-1000)(A;;0x1200a9;;;WD)", true},
+        {L"another user may read generically", L"O:S-1-5-21-1-2-3-1000D:P(A;;GR;;;S-1-5-21-1-2-3-1001)", true},
+        {L"another user may only write", L"O:S-1-5-21-1-2-3-1000D:P(A;;FW;;;S-1-5-21-1-2-3-1001)", false},
+        {L"another user is denied", L"O:S-1-5-21-1-2-3-1000D:P(D;;FA;;;S-1-5-21-1-2-3-1001)", false},
+        {L"an entry only for what is made inside", L"O:S-1-5-21-1-2-3-1000D:P(A;OIIO;FR;;;WD)", false},
+        {L"not a security descriptor", L"nonsense", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store::securityLetsOthersRead(c.sddl), c.othersRead) << fs::path(c.what).string();
+}
+#endif

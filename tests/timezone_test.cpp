@@ -64,6 +64,7 @@ TEST(ZoneFile, KnownTransitions)
     EXPECT_EQ(zone("UTC")->offsetAt(utc(2024, 6, 1, 0)), 0);
 }
 
+#ifndef _WIN32 // the Windows C runtime reads no zone files
 // The C library reads the same files: with TZ naming a zone, it must agree at every sampled instant,
 // inside the table and past it, in either hemisphere, with negative summer time and with changes at midnight.
 TEST(ZoneFile, AgreesWithTheCLibraryOverThreeCenturies)
@@ -88,6 +89,7 @@ TEST(ZoneFile, AgreesWithTheCLibraryOverThreeCenturies)
         }
     }
 }
+#endif
 
 TEST(ZoneFile, NamesThatAreNoZoneAreRefused)
 {
@@ -195,6 +197,7 @@ TEST(ProgramZone, TheProgramsOwnZoneByName)
         LocalZone tz(":Europe/Berlin");
         EXPECT_EQ(payroll::programZoneName(), "Europe/Berlin");
     }
+#ifndef _WIN32 // a zone file's path, and an empty TZ as the C library reads it: POSIX only
     {
         LocalZone tz("/usr/share/zoneinfo/America/New_York");
         EXPECT_EQ(payroll::programZoneName(), "America/New_York");
@@ -208,4 +211,42 @@ TEST(ProgramZone, TheProgramsOwnZoneByName)
         LocalZone tz("");
         EXPECT_EQ(payroll::programZoneName(), "UTC");
     }
+#endif
 }
+
+// Windows names its zones its own way; the table shipped beside the zone files gives the IANA name.
+TEST(WindowsZones, TheTableGivesTheIanaNameOfExactlyTheNameAsked)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "ostrel-windows-zones";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "windowsZones.tab") << "UTC-11\tEtc/GMT+11\nUTC\tEtc/UTC\n"
+                                                  "W. Europe Standard Time\tEurope/Berlin\n";
+    const struct
+    {
+        const char* windows;
+        const char* iana;
+    } cases[] = {
+        {"W. Europe Standard Time", "Europe/Berlin"},
+        {"UTC", "Etc/UTC"},
+        {"UTC-11", "Etc/GMT+11"},
+        {"UTC-1", ""},
+        {"W. Europe Standard", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(payroll::windowsZoneName(folder.u8string(), c.windows), c.iana) << c.windows;
+    EXPECT_EQ(payroll::windowsZoneName((folder / "none").u8string(), "UTC"), "");
+    std::filesystem::remove_all(folder);
+}
+
+#ifdef _WIN32
+TEST(WindowsZones, TheMachinesZoneIsNamedAsTheZoneFilesBesideTheProgramKnowIt)
+{
+    const char* tz = std::getenv("TZ");
+    if (tz && *tz)
+        GTEST_SKIP() << "TZ is set: the program's zone is TZ";
+    const std::string name = payroll::programZoneName();
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(TimeZone::named(name)) << name;
+}
+#endif

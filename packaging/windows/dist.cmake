@@ -17,6 +17,22 @@ foreach(zone IN LISTS ostrel_zones)
   endif()
 endforeach()
 
+# Windows names its zones its own way ("W. Europe Standard Time"): the Unicode consortium's table, from
+# Debian's unicode-cldr-core, gives each one's IANA name, one "Windows name<TAB>IANA name" line per zone.
+set(OSTREL_WINDOWS_ZONES /usr/share/unicode/cldr/common/supplemental/windowsZones.xml
+    CACHE FILEPATH "CLDR's table of Windows zone names")
+if(NOT EXISTS ${OSTREL_WINDOWS_ZONES})
+  message(FATAL_ERROR "${OSTREL_WINDOWS_ZONES} is missing (Debian's unicode-cldr-core package)")
+endif()
+file(STRINGS ${OSTREL_WINDOWS_ZONES} ostrel_zone_map REGEX "territory=\"001\"")
+set(ostrel_zone_table "")
+foreach(line IN LISTS ostrel_zone_map)
+  if(line MATCHES "other=\"([^\"]+)\" territory=\"001\" type=\"([^\" ]+)\"")
+    string(APPEND ostrel_zone_table "${CMAKE_MATCH_1}\t${CMAKE_MATCH_2}\n")
+  endif()
+endforeach()
+file(WRITE ${OSTREL_RUN_DIR}/zoneinfo/windowsZones.tab "${ostrel_zone_table}")
+
 install(TARGETS Ostrel OstrelAdmin ostrel-setup RUNTIME DESTINATION .)
 install(FILES ${OSTREL_LIBPQ_DLL} ${OSTREL_RUN_DIR}/ostrel.chm ${OSTREL_RUN_DIR}/ostrel_admin.chm DESTINATION .)
 foreach(level RANGE 1 8)

@@ -93,6 +93,15 @@ def windows_name(unix_path):
     return "C:\\" + rel.replace("/", "\\")
 
 
+def setUpModule():
+    """Makes the test's Wine prefix on first use, so its drive C exists before a case makes a folder there."""
+    if not os.path.isdir(os.path.join(PREFIX, "drive_c")):
+        subprocess.run([WINE_RUN, "wineboot", "--init"], env=wine_env(), capture_output=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=wine_env(), timeout=300)
+    if not os.path.isdir(os.path.join(PREFIX, "drive_c")):
+        raise RuntimeError("Wine made no prefix in " + PREFIX)
+
+
 class WindowsFolder(unittest.TestCase):
     """Each case in a fresh folder on the prefix's drive C, the programs started there."""
 
