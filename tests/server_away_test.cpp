@@ -363,6 +363,44 @@ private:
     std::string* shown_;
 };
 
+TEST_F(KioskOnServer, ThePasswordForExitAndPolicyIsCheckedWithoutHoldingTheWindowWhileTheServerIsStopped)
+{
+    struct Case
+    {
+        const char* what;
+        wxButton* button;
+    };
+    const Case cases[] = {{"Shut Down", frame->sysShutdownButton}, {"Sys Policy", frame->sysPolicyButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int backend = kioskBackend();
+        ASSERT_GT(backend, 0);
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+        WindowThreadWatch watch;
+        std::string shown;
+        std::string during;
+        wxTEST_DIALOG(
+            {
+                click(c.button);
+                during = status();
+                EXPECT_TRUE(waitUntil([&] { return !frame->storeWaiting(); }, awayLimit));
+            },
+            GatePrompt(), ErrorBox(&shown));
+        EXPECT_EQ(during, "Working...") << "the page shows at once that it is working";
+        EXPECT_EQ(shown, "Incorrect Password") << "a store that does not answer accepts no password";
+        EXPECT_LT(watch.longest(), std::chrono::milliseconds(1000));
+        ASSERT_TRUE(frame) << "the kiosk stays";
+        ASSERT_EQ(::kill(backend, SIGCONT), 0);
+    }
+    wxTEST_DIALOG(
+        {
+            click(frame->sysShutdownButton);
+            EXPECT_TRUE(waitUntil([&] { return !frame || !frame->storeWaiting(); }, std::chrono::seconds(30)));
+        },
+        GatePrompt());
+    EXPECT_TRUE(gone(frame)) << "the server back, the password ends the kiosk";
+}
+
 using ConsoleOnServer = ServerAway;
 
 TEST_F(ConsoleOnServer, AnAddWhileTheServerIsAwayIsReportedAndTheAddAfterItsReturnIsStored)
