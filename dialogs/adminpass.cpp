@@ -7,6 +7,14 @@
 
 AdminPassword askAdminPassword(wxWindow* parent, const wxString& message, const wxString& caption)
 {
+    std::string typed;
+    if (!promptAdminPassword(parent, message, caption, typed))
+        return AdminPassword::cancelled;
+    return checkAdminPassword(store::programStore(), typed);
+}
+
+bool promptAdminPassword(wxWindow* parent, const wxString& message, const wxString& caption, std::string& typed)
+{
     wxPasswordEntryDialog prompt(parent, message, caption, "", wxTextEntryDialogStyle);
 #ifdef __WXMSW__
     // Return in the field presses OK, also where the system's dialog manager leaves it to the field (Wine).
@@ -22,11 +30,16 @@ AdminPassword askAdminPassword(wxWindow* parent, const wxString& message, const 
     });
 #endif
     if (prompt.ShowModal() != wxID_OK)
-        return AdminPassword::cancelled;
+        return false;
+    typed = prompt.GetValue().utf8_string();
+    return true;
+}
 
+AdminPassword checkAdminPassword(const std::string& storeName, const std::string& typed)
+{
     // A fresh store object, so the answer depends on nothing a caller read before.
-    SQLiteDB db(store::programStore());
-    if (db.isAdminPWValid(prompt.GetValue().utf8_string()))
+    SQLiteDB db(storeName);
+    if (db.isAdminPWValid(typed))
         return AdminPassword::accepted;
     return db.resultCode != 0 ? AdminPassword::storeUnreadable : AdminPassword::wrong;
 }

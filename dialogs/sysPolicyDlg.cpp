@@ -50,7 +50,18 @@ sysPolicyDlg::sysPolicyDlg(wxWindow* parent, wxWindowID id, const wxString& titl
     CreateGUIControls();
 
     SQLiteDB db(store::programStore());
-    const int level = db.getSysPolicyLevel();
+    showLevel(db.getSysPolicyLevel());
+}
+
+sysPolicyDlg::sysPolicyDlg(wxWindow* parent, StoredLevel stored, wxWindowID id, const wxString& title, long style)
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, style), storesItself_(false)
+{
+    CreateGUIControls();
+    showLevel(stored.level);
+}
+
+void sysPolicyDlg::showLevel(int level)
+{
     showLevelPicture(level);
     syspolLevelSlider->SetValue(level); // the slider clamps a stored value outside 1 to 8
     syspolDescLabel->SetLabel(stringSelect(level));
@@ -120,6 +131,10 @@ void sysPolicyDlg::syspolCancelButtonClick(wxCommandEvent&)
 
 void sysPolicyDlg::syspolOKButtonClick(wxCommandEvent&)
 {
+    if (!storesItself_) {
+        closeDialog(wxID_OK);
+        return;
+    }
     SQLiteDB db(store::programStore());
     db.setSysPolicyLevel(std::to_string(syspolLevelSlider->GetValue()));
     // The administrator is still here: a level that did not reach the store must not pass silently.

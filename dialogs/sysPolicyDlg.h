@@ -29,13 +29,21 @@ private:
 };
 
 /// Lets the administrator pick the kiosk's lock-down level (1 locks nothing, 8 everything).
-/// Reads the stored level on opening and stores the chosen one itself on OK.
+/// Reads the stored level on opening and stores the chosen one itself on OK; or, given the stored level,
+/// touches no store and leaves the chosen level (the slider's value after OK) to its caller.
 class sysPolicyDlg : public wxDialog
 {
 public:
     sysPolicyDlg(wxWindow* parent, wxWindowID id = 1, const wxString& title = "System Policy Settings",
                  const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                  long style = ownDialogStyle);
+    /// The level as the caller read it from the store.
+    struct StoredLevel
+    {
+        int level;
+    };
+    sysPolicyDlg(wxWindow* parent, StoredLevel stored, wxWindowID id = 1,
+                 const wxString& title = "System Policy Settings", long style = ownDialogStyle);
     virtual ~sysPolicyDlg();
 
     /// The description of a level, or empty text for anything outside 1 to 8.
@@ -72,6 +80,10 @@ private:
     void showLevelPicture(int level);
     /// Ends the dialog: ends the modal loop when shown modally, else destroys the window.
     void closeDialog(int code);
+    /// Shows a level on the slider, picture and description.
+    void showLevel(int level);
+
+    bool storesItself_ = true;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -37,6 +37,7 @@
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/settings.h>
+#include <wx/slider.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -558,14 +559,13 @@ void OstrelFrm::holdFront(bool held)
 
 void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
 {
-    if (askAdminPassword("Enter admin password to Exit Program", "Exit Program")) {
-        front_->hold(false);
-        Destroy();
-        return;
-    }
+    // The answer comes from the store's thread: the window closes then, when the password is accepted.
     if (event.CanVeto())
         event.Veto();
-    focusIdField();
+    checkAdminPassword("Enter admin password to Exit Program", "Exit Program", false, [this](int) {
+        front_->hold(false);
+        Destroy();
+    });
 }
 
 void OstrelFrm::clockTimerTimer(wxTimerEvent&)
@@ -780,37 +780,86 @@ bool OstrelFrm::BuildHTML(wxString& html, wxGrid* grid)
     return true;
 }
 
-bool OstrelFrm::askAdminPassword(const wxString& message, const wxString& caption)
+void OstrelFrm::checkAdminPassword(const wxString& message, const wxString& caption, bool readLevel,
+                                   std::function<void(int level)> accepted)
 {
-    switch (::askAdminPassword(this, message, caption)) {
-    case AdminPassword::accepted:
-        return true;
-    case AdminPassword::cancelled:
-        return false;
-    case AdminPassword::wrong:
-    case AdminPassword::storeUnreadable:
-        // The kiosk tells a passer-by nothing about the store behind it.
-        break;
-    }
-    wxMessageBox("Incorrect Password", "Error", wxOK | wxICON_ERROR, this);
-    return false;
+    if (passwordWaiting)
+        return;
+    std::string typed;
+    const bool answered = promptAdminPassword(this, message, caption, typed);
+    focusIdField();
+    if (!answered)
+        return;
+    // Hashing the password and a server that does not answer both take time: the store's thread waits for them.
+    passwordWaiting = true;
+    ++readsWaiting;
+    resultTimer->Stop();
+    noteText->SetLabel("");
+    showStatus(*statusText, kiosktext::workingStatus());
+    auto answer = std::make_shared<AdminPassword>(AdminPassword::storeUnreadable);
+    auto level = std::make_shared<int>(0);
+    const std::string storeName = store::programStore();
+    worker->fetch(
+        [answer, level, storeName, readLevel, typed] {
+            *answer = ::checkAdminPassword(storeName, typed);
+            if (*answer == AdminPassword::accepted && readLevel)
+                *level = SQLiteDB(storeName).getSysPolicyLevel();
+        },
+        [this, answer, level, accepted] {
+            deliver([this, answer, level, accepted] {
+                --readsWaiting;
+                passwordWaiting = false;
+                if (!punchWaiting()) {
+                    statusText->SetLabel("");
+                    noteText->SetLabel("");
+                }
+                if (*answer == AdminPassword::accepted) {
+                    accepted(*level);
+                    return;
+                }
+                // The kiosk tells a passer-by nothing about the store behind it.
+                wxMessageBox("Incorrect Password", "Error", wxOK | wxICON_ERROR, this);
+                focusIdField();
+            });
+        });
 }
 
 void OstrelFrm::sysShutdownButtonClick(wxCommandEvent&)
 {
-    if (askAdminPassword("Enter admin password to Exit Program", "Exit Program"))
-        Destroy();
-    else
-        focusIdField();
+    checkAdminPassword("Enter admin password to Exit Program", "Exit Program", false, [this](int) { Destroy(); });
 }
 
 void OstrelFrm::sysPolicyButtonClick(wxCommandEvent&)
 {
-    if (askAdminPassword("Enter admin password", "Enter admin password")) {
-        sysPolicyDlg policy(nullptr, 1, "System Policy Settings", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
-        policy.ShowModal();
-    }
+    checkAdminPassword("Enter admin password", "Enter admin password", true,
+                       [this](int stored) { choosePolicyLevel(stored); });
+}
+
+void OstrelFrm::choosePolicyLevel(int stored)
+{
+    sysPolicyDlg policy(nullptr, sysPolicyDlg::StoredLevel{stored}, 1, "System Policy Settings", ownDialogStyle);
+    const bool chosen = policy.ShowModal() == wxID_OK;
+    const int level = policy.syspolLevelSlider->GetValue();
     focusIdField();
+    if (!chosen)
+        return;
+    auto stored_ = std::make_shared<bool>(false);
+    const std::string storeName = store::programStore();
+    ++readsWaiting;
+    worker->fetch(
+        [stored_, storeName, level] {
+            SQLiteDB db(storeName);
+            db.setSysPolicyLevel(std::to_string(level));
+            *stored_ = db.resultCode == 0;
+        },
+        [this, stored_] {
+            deliver([this, stored_] {
+                --readsWaiting;
+                // The administrator is still here: a level that did not reach the store must not pass silently.
+                if (!*stored_)
+                    wxMessageBox("The policy level could not be stored.", "Error", wxOK | wxICON_ERROR, this);
+            });
+        });
 }
 
 void OstrelFrm::sysHelpButtonClick(wxCommandEvent&)

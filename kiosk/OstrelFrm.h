@@ -248,13 +248,19 @@ private:
     void showLogs(const std::vector<std::vector<std::string>>& rows, const wxString& listed);
     /// Empties the punch page's details, status and note.
     void clearPunchPage();
-    /// Asks for the administrator password; true only when the typed text is accepted.
-    bool askAdminPassword(const wxString& message, const wxString& caption);
+    /// Asks for the administrator password and checks it on the store's thread, the page showing it is
+    /// working meanwhile; then runs accepted with the stored policy level (read only when readLevel), or says
+    /// "Incorrect Password". The window answers keys and clicks all the while.
+    void checkAdminPassword(const wxString& message, const wxString& caption, bool readLevel,
+                            std::function<void(int level)> accepted);
+    /// Opens the policy dialog on the stored level and stores the chosen one on the store's thread.
+    void choosePolicyLevel(int stored);
 
     int idleReturnMs;
     int resultClearMs;
     int punchesWaiting = 0;
     int readsWaiting = 0;
+    bool passwordWaiting = false; // a typed password is being checked: no second prompt meanwhile
     std::mutex inboxMutex;
     std::deque<std::function<void()>> inbox; // answers from the store's thread, not yet shown
     std::unique_ptr<KioskWorker> worker;     // after the inbox: it ends before the inbox goes

@@ -1,6 +1,8 @@
 #include "kiosk/kioskfront.h"
 
 #include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -11,17 +13,25 @@ namespace {
 // a person to get nowhere, rarely enough to cost nothing.
 constexpr int frontCheckMs = 500;
 
-/// Whether one of the kiosk's own windows has the keys or asks something: then it is left alone.
-bool ownWindowBusy(const wxFrame& kiosk)
+/// Whether one of the kiosk's own windows has the keys or asks something: then it is left alone. The backdrop
+/// is no such window: a click on it gives the keys back to the kiosk.
+bool ownWindowBusy(const wxFrame& kiosk, const wxFrame* backdrop)
 {
     for (wxWindow* window : wxTopLevelWindows) {
         if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsShown())
             return true;
         auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window);
-        if (topLevel != nullptr && topLevel != &kiosk && topLevel->IsShown() && topLevel->IsActive())
+        if (topLevel != nullptr && topLevel != &kiosk && topLevel != backdrop && topLevel->IsShown()
+            && topLevel->IsActive())
             return true;
     }
     return false;
+}
+
+// The backdrop's plain colour: the window's own face, so the kiosk looks the same on it.
+wxColour backdropColour()
+{
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE);
 }
 
 }
@@ -34,6 +44,7 @@ KioskFront::KioskFront(wxFrame& kiosk) : kiosk_(kiosk), check_(std::make_unique<
 
 KioskFront::~KioskFront()
 {
+    showBackdrop(false);
     check_->Stop();
     kiosk_.Unbind(wxEVT_ICONIZE, &KioskFront::windowIconized, this);
 }
@@ -45,6 +56,7 @@ void KioskFront::hold(bool held)
     held_ = held;
     const long style = kiosk_.GetWindowStyleFlag();
     kiosk_.SetWindowStyleFlag(held ? style | wxSTAY_ON_TOP : style & ~wxSTAY_ON_TOP);
+    showBackdrop(held);
     if (held) {
         takeFrontBack();
         check_->Start(frontCheckMs);
@@ -53,9 +65,31 @@ void KioskFront::hold(bool held)
     }
 }
 
+void KioskFront::showBackdrop(bool shown)
+{
+    if (!shown) {
+        if (backdrop_ != nullptr)
+            backdrop_->Destroy();
+        backdrop_ = nullptr;
+        return;
+    }
+    if (backdrop_ != nullptr)
+        return;
+    // One pixel past the screen on every side: a borderless window of exactly the screen's size is taken for
+    // a full-screen one, which window managers put above every other, the kiosk included. It stays in the
+    // ordinary layer, below the kiosk, which is kept above.
+    const wxRect screen = wxDisplay(&kiosk_).GetGeometry();
+    backdrop_ = new wxFrame(nullptr, wxID_ANY, "Ostrel backdrop", screen.GetPosition() - wxPoint(1, 1),
+                            screen.GetSize() + wxSize(2, 2), wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    backdrop_->SetBackgroundColour(backdropColour());
+    backdrop_->Show();
+    backdrop_->Lower();
+    kiosk_.Raise();
+}
+
 bool KioskFront::takeFrontBack()
 {
-    if (!held_ || ownWindowBusy(kiosk_) || (kiosk_.IsActive() && !kiosk_.IsIconized()))
+    if (!held_ || ownWindowBusy(kiosk_, backdrop_) || (kiosk_.IsActive() && !kiosk_.IsIconized()))
         return false;
     if (kiosk_.IsIconized())
         kiosk_.Iconize(false);

@@ -10,8 +10,9 @@ class wxTimer;
 class wxTimerEvent;
 
 /// Keeps a locked kiosk in front: while held, its window stays above every other window, is given back at
-/// once when something minimises it, and takes the keys back when another program takes them. The window
-/// keeps its own size and layout.
+/// once when something minimises it, and takes the keys back when another program takes them. A plain
+/// backdrop covers the screen behind it, so a click beside the window reaches no desktop or its menu. The
+/// window keeps its own size and layout.
 class KioskFront : public wxEvtHandler
 {
 public:
@@ -26,11 +27,16 @@ public:
     /// has them; true when it did.
     bool takeFrontBack();
 
+    /// The plain window behind the held kiosk; null when not held.
+    wxFrame* backdrop() const { return backdrop_; }
+
 private:
+    void showBackdrop(bool shown);
     void windowIconized(wxIconizeEvent& event);
     void checkTimer(wxTimerEvent& event);
 
     wxFrame& kiosk_;
     std::unique_ptr<wxTimer> check_;
     bool held_ = false;
+    wxFrame* backdrop_ = nullptr;
 };

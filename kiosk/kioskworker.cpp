@@ -177,11 +177,14 @@ kiosktext::PunchReport KioskWorker::State::punchNow(const std::string& id, const
         return report;
     }
 
+    // The id goes with the live punch too: one the server took after the kiosk gave up waiting for it is not
+    // applied again when the journal sends it.
+    const std::string punchId = onServer ? punchjournal::newPunchId() : std::string();
     SQLiteDB db(store);
-    db.lookUpAndPunch(id);
+    db.lookUpAndPunch(id, punchId);
     fill(report, db);
     if (onServer && storeAway(db.resultCode)) {
-        const punchjournal::Entry scan{punchjournal::newPunchId(), scanStamp, id};
+        const punchjournal::Entry scan{punchId, scanStamp, id};
         if (punchjournal::record(scan, journal)) {
             journalWaiting = true;
             report = kiosktext::PunchReport{};
@@ -202,15 +205,21 @@ bool KioskWorker::State::sendJournal(const std::string& punchId, kiosktext::Punc
         db.lookUpAndPunchLate(scan.id, scan.scanStamp, scan.punchId);
         if (storeAway(db.resultCode))
             return false;
-        if (db.resultCode != 0)
+        const bool shownNow = report != nullptr && scan.punchId == punchId;
+        auto settled = punchjournal::Entry::State::sent;
+        if (db.resultCode != 0) {
             std::fprintf(stderr, "The store refused the scan kept at %s\n", scan.scanStamp.c_str());
+            settled = punchjournal::Entry::State::refused;
+        } else if (db.results.size() < 3 && !shownNow) {
+            // Whoever scanned saw it recorded and left: nobody knows of it unless the administrator is told.
+            std::fprintf(stderr, "The scan of ID '%s' kept at %s was not recorded: the store has no such employee\n",
+                         punchjournal::shownId(scan.id).c_str(), scan.scanStamp.c_str());
+            settled = punchjournal::Entry::State::unknown;
+        }
         // Once the store has it, a failure to note so only sends it again, which the store ignores.
-        if (!punchjournal::settle(scan.punchId,
-                                  db.resultCode == 0 ? punchjournal::Entry::State::sent
-                                                     : punchjournal::Entry::State::refused,
-                                  journal))
+        if (!punchjournal::settle(scan.punchId, settled, journal))
             return false;
-        if (report != nullptr && scan.punchId == punchId) {
+        if (shownNow) {
             fill(*report, db);
             report->recorded = false;
         }

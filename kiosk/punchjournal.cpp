@@ -1,5 +1,7 @@
 #include "kiosk/punchjournal.h"
 
+#include "domain/cleantext.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -24,6 +26,19 @@ namespace {
 constexpr char scanMark = 'P';
 constexpr char sentMark = 'S';
 constexpr char refusedMark = 'R';
+constexpr char unknownMark = 'U';
+
+char markOf(Entry::State state)
+{
+    switch (state) {
+    case Entry::State::refused:
+        return refusedMark;
+    case Entry::State::unknown:
+        return unknownMark;
+    default:
+        return sentMark;
+    }
+}
 
 // An ID may hold any byte, a tab or a line break included: it is kept as hexadecimal digits.
 std::string hexOf(const std::string& bytes)
@@ -144,6 +159,30 @@ bool removeSynced(const std::string& path)
 
 }
 
+std::string shownId(const std::string& id)
+{
+    std::string shown;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(id[i]);
+        // Whole UTF-8 sequences pass; any other byte of 0x80 and above is shown by its value.
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length > 1 && !cleantext::isValidUtf8(std::string_view(id).substr(i, length)))
+            length = 0;
+        if (length > 1) {
+            shown.append(id, i, length);
+            i += length - 1;
+        } else if (length == 1 && c >= 0x20 && c != 0x7f && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 15];
+        }
+    }
+    return shown;
+}
+
 std::string newPunchId()
 {
     std::random_device random;
@@ -184,10 +223,14 @@ std::vector<Entry> read(const std::string& path)
             e.scanStamp = f[2];
             if (!e.punchId.empty() && bytesOf(f[3], e.id))
                 entries.push_back(e);
-        } else if (f.size() == 2 && f[0].size() == 1 && (f[0][0] == sentMark || f[0][0] == refusedMark)) {
+        } else if (f.size() == 2 && f[0].size() == 1
+                   && (f[0][0] == sentMark || f[0][0] == refusedMark || f[0][0] == unknownMark)) {
+            const Entry::State state = f[0][0] == sentMark      ? Entry::State::sent
+                                       : f[0][0] == refusedMark ? Entry::State::refused
+                                                                : Entry::State::unknown;
             for (Entry& e : entries) {
                 if (e.punchId == f[1] && e.state == Entry::State::waiting)
-                    e.state = f[0][0] == sentMark ? Entry::State::sent : Entry::State::refused;
+                    e.state = state;
             }
         }
     }
@@ -213,10 +256,9 @@ bool record(const Entry& scan, const std::string& path)
 
 bool settle(const std::string& punchId, Entry::State state, const std::string& path)
 {
-    const char mark = state == Entry::State::refused ? refusedMark : sentMark;
-    if (!appendSynced(path, std::string(1, mark) + "\t" + punchId + "\n"))
+    if (!appendSynced(path, std::string(1, markOf(state)) + "\t" + punchId + "\n"))
         return false;
-    // A refused scan stays in the file for the administrator to see.
+    // A refused scan, or one of an ID the store does not know, stays in the file for the administrator to see.
     const std::vector<Entry> all = read(path);
     for (const Entry& e : all) {
         if (e.state != Entry::State::sent)

@@ -16,8 +16,13 @@ struct Entry
     std::string punchId;   // unique to this scan, so the store applies it once however often it is sent
     std::string scanStamp; // YYYY-MM-DD HH:MM:SS, the kiosk's local clock when Enter was pressed
     std::string id;        // the ID as read
-    enum class State { waiting, sent, refused } state = State::waiting;
+    // unknown: the store took it but has no employee of that ID, so nothing was recorded
+    enum class State { waiting, sent, refused, unknown } state = State::waiting;
 };
+
+/// An ID as read, for a line of text: a control character or a byte that is no text as \xNN, so a typed ID
+/// cannot move a terminal's cursor or forge a line of its own.
+std::string shownId(const std::string& id);
 
 /// A new punch id: 32 hexadecimal digits from the system's random source.
 std::string newPunchId();
@@ -34,7 +39,8 @@ std::vector<Entry> waiting(const std::string& path = journalFileName);
 /// Appends a scan and syncs it to disk; false when it could not be kept.
 bool record(const Entry& scan, const std::string& path = journalFileName);
 
-/// Notes that the store confirmed (sent) or refused a scan, synced; once no scan waits, the file goes.
+/// Notes that the store confirmed (sent), refused, or found no employee for (unknown) a scan, synced; once every
+/// scan was sent, the file goes: a refused or unknown one stays for the administrator.
 bool settle(const std::string& punchId, Entry::State state, const std::string& path = journalFileName);
 
 }

@@ -213,7 +213,7 @@ void SQLiteDB::updateTimeDate(std::string id)
     punchOn(connection, id);
 }
 
-void SQLiteDB::lookUpAndPunch(std::string id)
+void SQLiteDB::lookUpAndPunch(std::string id, const std::string& punchId)
 {
     // The kiosk's one call per person: one connection, so the files are opened and the schema read once.
     store::Connection connection(dbName);
@@ -222,8 +222,13 @@ void SQLiteDB::lookUpAndPunch(std::string id)
         return;
     }
     exeOn(connection, "select id, name, dept from staff where id = ?", true, {id});
-    if (results.size() >= 3)
-        punchOn(connection, id, true);
+    if (results.size() < 3)
+        return;
+    if (!punchId.empty() && connection.hasKioskFunctions()) {
+        punchThroughStore(connection, id, true, "", punchId);
+        return;
+    }
+    punchOn(connection, id, true);
 }
 
 void SQLiteDB::lookUpAndPunchLate(std::string id, const std::string& scanStamp, const std::string& punchId)
@@ -304,12 +309,14 @@ void SQLiteDB::punchThroughStore(store::Connection& connection, const std::strin
                                 {id, guardRepeats ? "true" : "false", payroll::programZoneName(), scanStamp, punchId}, &row);
     if (resultCode != 0 || row.size() < 5) {
         setOpenRecord({});
+        punchRepeated = false;
         return;
     }
     setOpenRecord({id, row[1], row[2], row[3], row[4]});
     const int status = std::atoi(row[0].c_str());
     if (status != punchNotRecorded)
         punchStatus = status;
+    punchRepeated = row.size() >= 6 && row[5] == "t";
 }
 
 void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats,

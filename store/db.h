@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -64,8 +65,11 @@ public:
     void updateTimeDate(std::string id);
     /// What the kiosk does on Enter: getStaffInfo, then updateTimeDate when the ID names an employee,
     /// with the same results, on one connection instead of two; except that within 60 seconds of the
-    /// employee's last punch it writes nothing and leaves that punch's status and record again.
-    void lookUpAndPunch(std::string id);
+    /// employee's last punch it writes nothing and leaves that punch's status and record again. Where the store
+    /// punches through its own function (a server), a punchId is applied once: sent again, live or late, it
+    /// writes nothing and reports the first result; elsewhere it is not used.
+    void lookUpAndPunch(std::string id) { lookUpAndPunch(std::move(id), std::string()); }
+    void lookUpAndPunch(std::string id, const std::string& punchId);
     /// A punch an entrance kept while the store was away, applied now as if made at scanStamp ("YYYY-MM-DD
     /// HH:MM:SS" in the store's time zone): lookUpAndPunch's results, with in or out and the repeat minute
     /// judged against the open record as it is now and at the scan's time. Refused (SQLITE_MISMATCH, nothing

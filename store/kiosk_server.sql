@@ -11,7 +11,8 @@ CREATE TABLE IF NOT EXISTS late_punches (
     id        TEXT COLLATE "C",
     scan_date TEXT COLLATE "C",
     scan_time TEXT COLLATE "C",
-    kind      TEXT COLLATE "C",  -- in, out, repeat (within the minute: nothing written), after (a later punch was there)
+    kind      TEXT COLLATE "C",  -- in, out, repeat (within the minute: nothing written), after (a later punch was there);
+                                 -- live in, live out, live repeat: a punch sent at once, kept by its id alone
     status    INTEGER,           -- what the punch reported: 0 nothing written, 1 signed in, 2 signed out
     date_in   TEXT COLLATE "C",  -- the open record as the punch left it
     time_in   TEXT COLLATE "C",
@@ -53,14 +54,30 @@ BEGIN
 END
 $fn$;
 
--- A punch by the store's clock (p_scan empty) or a late one (p_scan the scan's local time, p_punch_id its
--- id), in the store's zone: config's timezone, else p_zone, which is then kept as the store's. With
--- p_guard, a punch within a minute of the employee's last one writes nothing and reports that one again.
+-- An earlier version's punch function gave no o_repeated: it is set aside here, and its grants are carried over
+-- to the one made below, so every kiosk role keeps punching.
+DO $up$
+BEGIN
+    IF to_regprocedure('kiosk_punch(text,boolean,text,text,text)') IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.oid = to_regprocedure('kiosk_punch(text,boolean,text,text,text)')
+                       AND 'o_repeated' = ANY (p.proargnames)) THEN
+        DROP FUNCTION IF EXISTS kiosk_punch_before(text, boolean, text, text, text);
+        ALTER FUNCTION kiosk_punch(text, boolean, text, text, text) RENAME TO kiosk_punch_before;
+    END IF;
+END
+$up$;
+
+-- A punch by the store's clock (p_scan empty) or a late one (p_scan the scan's local time), in the store's zone:
+-- config's timezone, else p_zone, which is then kept as the store's. With p_guard, a punch within a minute of
+-- the employee's last one writes nothing, reports that one again and sets o_repeated. A punch with a punch id
+-- (a late one always has one) is applied once: that id sent again, live or late, reports the first result.
 CREATE OR REPLACE FUNCTION kiosk_punch(p_id text, p_guard boolean, p_zone text, p_scan text, p_punch_id text,
-    OUT o_status integer, OUT o_date_in text, OUT o_time_in text, OUT o_date_out text, OUT o_time_out text)
+    OUT o_status integer, OUT o_date_in text, OUT o_time_in text, OUT o_date_out text, OUT o_time_out text,
+    OUT o_repeated boolean)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = @SCHEMA@, pg_temp AS $fn$
 DECLARE
     late boolean := coalesce(p_scan, '') <> '';
+    keep_id boolean := coalesce(p_punch_id, '') <> '';
     rec record;
     earlier record;
     zone text;
@@ -81,6 +98,7 @@ DECLARE
     kind text;
 BEGIN
     o_status := 0;
+    o_repeated := false;
     IF late AND coalesce(p_punch_id, '') = '' THEN
         RAISE EXCEPTION 'a late punch needs its punch id' USING ERRCODE = '22023';
     END IF;
@@ -97,13 +115,14 @@ BEGIN
     IF NOT FOUND THEN
         RETURN;
     END IF;
-    IF late THEN
+    IF keep_id THEN
         SELECT * INTO earlier FROM late_punches p WHERE p.punch_id = p_punch_id;
         IF FOUND THEN
             IF earlier.id IS DISTINCT FROM p_id THEN
                 RAISE EXCEPTION 'punch id % belongs to another employee', p_punch_id USING ERRCODE = '23505';
             END IF;
             o_status := earlier.status;
+            o_repeated := earlier.kind IN ('repeat', 'live repeat');
             o_date_in := earlier.date_in;
             o_time_in := earlier.time_in;
             o_date_out := earlier.date_out;
@@ -184,6 +203,7 @@ BEGIN
             -- A badge scanned twice must not sign out the shift it just signed in: show the punch again.
             kind := 'repeat';
             o_status := CASE WHEN is_open THEN 1 ELSE 2 END;
+            o_repeated := true;
         END IF;
         IF kind IS NOT NULL THEN
             o_date_in := di;
@@ -212,10 +232,12 @@ BEGIN
         o_date_out := '';
         o_time_out := '';
     END IF;
-    IF late THEN
+    -- A live punch's id is kept too: a kiosk that gave up waiting for it sends it again from its journal. Its
+    -- kind says live, so it is never shown as late.
+    IF keep_id THEN
         INSERT INTO late_punches (punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,
                                   time_out, applied)
-        VALUES (p_punch_id, p_id, d, t, kind, o_status, o_date_in, o_time_in, o_date_out, o_time_out,
+        VALUES (p_punch_id, p_id, d, t, CASE WHEN late THEN kind ELSE 'live ' || kind END, o_status, o_date_in, o_time_in, o_date_out, o_time_out,
                 to_char(clock_timestamp() AT TIME ZONE zone, 'YYYY-MM-DD HH24:MI:SS'));
     END IF;
 END
@@ -251,6 +273,23 @@ CREATE OR REPLACE FUNCTION kiosk_set_policy(p_level text) RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = @SCHEMA@, pg_temp AS $fn$
     UPDATE config SET value = p_level WHERE key = 'syspolicy'
 $fn$;
+
+-- Whoever could call the earlier version's punch function can call this one; then the earlier one goes.
+DO $up$
+DECLARE
+    g record;
+BEGIN
+    IF to_regprocedure('kiosk_punch_before(text,boolean,text,text,text)') IS NOT NULL THEN
+        FOR g IN SELECT DISTINCT a.grantee FROM pg_proc p, aclexplode(p.proacl) a
+                 WHERE p.oid = to_regprocedure('kiosk_punch_before(text,boolean,text,text,text)')
+                   AND a.privilege_type = 'EXECUTE' AND a.grantee <> 0 AND a.grantee <> p.proowner LOOP
+            EXECUTE format('GRANT EXECUTE ON FUNCTION kiosk_punch(text, boolean, text, text, text) TO %s',
+                           g.grantee::regrole);
+        END LOOP;
+        DROP FUNCTION kiosk_punch_before(text, boolean, text, text, text);
+    END IF;
+END
+$up$;
 
 -- Only the roles given them may call these; the helper is no one's but the owner's.
 REVOKE ALL ON FUNCTION store_instants(text, text, text) FROM PUBLIC;

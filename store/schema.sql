@@ -36,6 +36,8 @@ CREATE INDEX logs_time_io_date_out_date_in ON logs_time_io (date_out, date_in);
 -- Punches an entrance kept while the store was away and sent later: each punch id once, what it did, and
 -- the history row it made (the sign-in by id, scan_date and scan_time; the sign-out by date_out and time_out).
 -- kind: in, out, repeat (within the minute: nothing written), after (a later punch was there: nothing written).
+-- A server also keeps the id of each punch a kiosk sent at once (kind live in, live out, live repeat), so a resend
+-- of a punch whose answer it never saw is applied once.
 CREATE TABLE late_punches (
     punch_id  TEXT UNIQUE,
     id        TEXT,

@@ -536,6 +536,7 @@ TEST_P(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesN
                 db.updateTimeDate("7");
 
             EXPECT_EQ(db.resultCode, 0);
+            EXPECT_EQ(db.punchRepeated, kiosk && c.repeat) << "the kiosk says when nothing new was recorded";
             const Cells stored = openRecord("7");
             EXPECT_EQ((Cells{db.dateIn, db.timeIn, db.dateOut, db.timeOut}), stored) << "shows what is stored";
             if (kiosk && c.repeat) {

@@ -361,6 +361,44 @@ class DesktopLockTest(unittest.TestCase):
         d.activate(kiosk.window)
         self.assertEqual(kiosk.close_with_password(), 0)
 
+    def test_a_plain_backdrop_covers_the_screen_behind_the_locked_kiosk_and_goes_at_level_1(self):
+        d = self.desktop
+        kiosk = self.kiosk(8)
+        self.expect_hidden((True, True, True), "level 8")
+        backdrop = wait_for(lambda: kiosk.find_window("^Ostrel backdrop$"), "the backdrop")
+        geometry = d.run(["xwininfo", "-id", str(backdrop)])
+        x, y, width, height = (int(re.search(field + r":\s+(-?\d+)", geometry).group(1))
+                               for field in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        self.assertTrue(x <= 0 and y <= 0 and x + width >= 1280 and y + height >= 1024, geometry)
+
+        # Below the kiosk in the window manager's stacking, above the ordinary window.
+        def stacking():
+            listed = d.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).split("#")[-1]
+            return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", listed)]
+        order = wait_for(lambda: (lambda s: s if {backdrop, kiosk.window, d.ordinary} <= set(s) else None)(stacking()),
+                         "the windows in the stacking list")
+        self.assertLess(order.index(backdrop), order.index(kiosk.window))
+        self.assertLess(order.index(d.ordinary), order.index(backdrop))
+
+        # The bare screen beside the kiosk is the backdrop: a right click there opens no window manager menu,
+        # and the keys come back to the kiosk, where a badge reader's ID punches.
+        d.run(["xdotool", "mousemove", "20", "1000"], check=True)
+        under = int(re.search(r"window:(\d+)", d.run(["xdotool", "getmouselocation"])).group(1))
+        self.assertIn("Ostrel backdrop", d.run(["xwininfo", "-id", str(under), "-children"]))
+        d.run(["xdotool", "click", "3"], check=True)
+        d.run(["xdotool", "click", "1"], check=True)
+        wait_for(lambda: d.active() == kiosk.window, "the kiosk to take the keys back after a click beside it")
+        d.type("1001")
+        d.key("Return")
+        wait_for(lambda: kiosk.punches() == [("1001",)], "the punch of 1001")
+        kiosk.set_level(1)
+        self.expect_hidden((False, False, False), "level 1")
+        wait_for(lambda: kiosk.find_window("^Ostrel backdrop$") is None, "the backdrop gone at level 1")
+        kiosk.set_level(8)
+        wait_for(lambda: kiosk.find_window("^Ostrel backdrop$"), "the backdrop again at level 8")
+        self.assertEqual(kiosk.close_with_password(), 0)
+        self.assertEqual(d.run(["xdotool", "search", "--name", "^Ostrel backdrop$"]).strip(), "", "gone at exit")
+
     def test_windows_opened_again_are_hidden_on_the_next_pass(self):
         d = self.desktop
         kiosk = self.kiosk(8)
@@ -374,7 +412,7 @@ class DesktopLockTest(unittest.TestCase):
         for window in windows:
             self.assertFalse(d.mapped(int(window)), "shown again: %s" % window)
         shown = sorted(line.split()[2] for line in d.run(["wmctrl", "-l", "-x"]).splitlines())
-        self.assertEqual(shown, ["Ostrel.Ostrel", "xmessage.Xmessage"])
+        self.assertEqual(shown, ["Ostrel.Ostrel", "Ostrel.Ostrel", "xmessage.Xmessage"], "the kiosk, its backdrop")
         self.assertTrue(server_keys_off(d.keymap()))
 
     def test_killed_kiosk_leaves_the_desktop_as_its_last_pass_and_the_keyboard_to_others(self):

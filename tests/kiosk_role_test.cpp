@@ -11,6 +11,9 @@
 
 #include <sodium.h>
 
+#include <csignal>
+#include <thread>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -20,7 +23,21 @@
 
 namespace {
 
+using Cells = std::vector<std::string>;
+
 const char* const password = "open sesame";
+
+/// Polls a condition until it holds or a generous bound passes; true when it held.
+bool waitUntilTrue(const std::function<bool()>& condition, std::chrono::seconds bound = std::chrono::seconds(30))
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 /// A store on the shared test server made by its owner, and a role of this test's own for the kiosks.
 class KioskRole : public ::testing::Test
@@ -292,9 +309,12 @@ TEST_F(KioskRole, TheKioskRoleCannotHoldPunchesLongerThanItsTimeouts)
             for (const std::string& statement : c.statements)
                 kiosk.run(statement);
             // Another entrance's punch of the same employee gets through once the server has ended the session.
+            // Its tries carry one punch id: a try that gave up just as the held session ended may still have
+            // been stored, and the next try must not punch again.
             SQLiteDB entrance(owner_);
+            const std::string punchId = std::string("entrance-") + c.what;
             do
-                entrance.updateTimeDate("E1");
+                entrance.lookUpAndPunch("E1", punchId);
             while (entrance.resultCode != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60));
             EXPECT_EQ(entrance.resultCode, 0);
             EXPECT_EQ(entrance.punchStatus, 1) << "the held punch was never stored";
@@ -335,6 +355,123 @@ TEST_F(KioskRole, AnEarlierVersionsKioskRoleIsUpgradedToTheFunctionsAlone)
     kiosk.setSysPolicyLevel("3");
     EXPECT_EQ(kiosk.resultCode, 0);
     EXPECT_EQ(SQLiteDB(owner_).getSysPolicyLevel(), 3);
+}
+
+TEST_F(KioskRole, APunchIdIsAppliedOnceLiveOrLateAndAScanWithinTheMinuteSaysItRecordedNothing)
+{
+    grant();
+    const auto history = [&](const char* id) {
+        return sql("select date_in, time_in, date_out, time_out from logs_time_io where id = ? order by rowid", {id},
+                   owner_);
+    };
+    const Cells now = localStampIn(0);
+    struct Step
+    {
+        const char* what;
+        const char* id;
+        const char* punchId;
+        bool late;      // sent again from a journal, with the scan's time
+        int result;     // 0 the call succeeds
+        int status;
+        bool repeated;
+        size_t history; // E1's history rows after it
+    };
+    const Step steps[] = {
+        {"a live punch with its id signs in", "E1", "live-1", false, 0, 1, false, 1},
+        {"the same id live again: the first result, nothing written", "E1", "live-1", false, 0, 1, false, 1},
+        {"the same id from the journal, as after a timeout", "E1", "live-1", true, 0, 1, false, 1},
+        {"a new scan within the minute", "E1", "live-2", false, 0, 1, true, 1},
+        {"that scan sent again still says it recorded nothing", "E1", "live-2", true, 0, 1, true, 1},
+        {"another employee cannot use a punch id of E1's", "E2", "live-1", false, SQLITE_CONSTRAINT, 0, false, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SQLiteDB kiosk(kiosk_);
+        if (step.late)
+            kiosk.lookUpAndPunchLate(step.id, now[0] + " " + now[1], step.punchId);
+        else
+            kiosk.lookUpAndPunch(step.id, step.punchId);
+        EXPECT_EQ(kiosk.resultCode != 0, step.result != 0) << kiosk.resultCode;
+        EXPECT_EQ(kiosk.punchStatus, step.status);
+        EXPECT_EQ(kiosk.punchRepeated, step.repeated);
+        EXPECT_EQ(history("E1").size(), 4 * step.history);
+    }
+    EXPECT_TRUE(history("E2").empty());
+
+    // Kept by id, a live punch is still no late one: the Logs list marks nothing.
+    SQLiteDB kiosk(kiosk_);
+    kiosk.getLogsTimeDate("E1", "2000-01-01", "2999-12-31", 0);
+    ASSERT_EQ(kiosk.results.size(), 6u);
+    EXPECT_EQ(kiosk.results[5], "");
+    EXPECT_EQ(sql("select kind from late_punches order by rowid", {}, owner_),
+              (Cells{"live in", "live repeat"}));
+}
+
+TEST_F(KioskRole, ALivePunchAServerProcessRunsAfterTheKioskGaveUpAndResentItIsNotAppliedTwice)
+{
+    grant();
+    const std::string punchId = "live-stopped";
+    store::Connection live(kiosk_);
+    std::vector<std::string> pid;
+    ASSERT_EQ(live.run("select pg_backend_pid()", {}, &pid), SQLITE_OK);
+    ASSERT_EQ(pid.size(), 1u);
+    // A kiosk's connection has punched before, so the next punch goes out whole, without preparing first.
+    const std::string punch = "select * from kiosk_punch(?, ?, ?, ?, ?)";
+    std::vector<std::string> row;
+    ASSERT_EQ(live.run(punch, {"E1", "true", "", "", "live-before"}, &row), SQLITE_OK) << live.errorMessage();
+    // Stopped before it reads the punch: the kiosk gives up, but the punch waits in the process's input.
+    ASSERT_EQ(::kill(std::stoi(pid[0]), SIGSTOP), 0);
+    EXPECT_NE(live.run(punch, {"E2", "true", "", "", punchId}, &row), SQLITE_OK);
+
+    // The kiosk's journal sends it again on a new connection, with its scan time and the same id.
+    const Cells scanned = localStampIn(-5);
+    SQLiteDB resend(kiosk_);
+    resend.lookUpAndPunchLate("E2", scanned[0] + " " + scanned[1], punchId);
+    ASSERT_EQ(resend.resultCode, 0);
+    ASSERT_EQ(resend.punchStatus, 1);
+    // By the time the stopped process goes on, that sign-in is older than the double-scan minute.
+    agePunches("E2", 120, owner_);
+    ASSERT_EQ(::kill(std::stoi(pid[0]), SIGCONT), 0);
+    EXPECT_TRUE(waitUntilTrue([&] { return sql("select count(*) from pg_stat_activity where pid = ?", {pid[0]}, owner_)
+                                           == Cells{"0"}; }))
+        << "the process went on, ran what it had read and ended";
+    EXPECT_EQ(sql("select count(*) from logs_time_io where id = 'E2'", {}, owner_), Cells{"1"}) << "applied once";
+    EXPECT_EQ(sql("select date_out from time_io where id = 'E2'", {}, owner_), Cells{""});
+}
+
+TEST_F(KioskRole, TheKioskRolesOfAnEarlierPunchFunctionKeepPunchingWhenItIsMadeAnew)
+{
+    // The function as an earlier version made it, without o_repeated, and a role given it then.
+    grant();
+    {
+        store::Connection owner(owner_);
+        ASSERT_EQ(owner.runScript("DROP FUNCTION kiosk_punch(text, boolean, text, text, text);\n"
+                                  "CREATE FUNCTION kiosk_punch(p_id text, p_guard boolean, p_zone text, p_scan text,"
+                                  " p_punch_id text, OUT o_status integer, OUT o_date_in text, OUT o_time_in text,"
+                                  " OUT o_date_out text, OUT o_time_out text) LANGUAGE sql SECURITY DEFINER AS"
+                                  " $$ SELECT 0, '', '', '', '' $$;\n"
+                                  "REVOKE ALL ON FUNCTION kiosk_punch(text, boolean, text, text, text) FROM PUBLIC;\n"
+                                  "GRANT EXECUTE ON FUNCTION kiosk_punch(text, boolean, text, text, text) TO \""
+                                  + role_ + "\";\n"),
+                  SQLITE_OK)
+            << owner.errorMessage();
+        // What every later grant, copy or new store does first.
+        ASSERT_EQ(store::installKioskFunctions(owner), SQLITE_OK) << owner.errorMessage();
+        ASSERT_EQ(store::installKioskFunctions(owner), SQLITE_OK) << "again on the new function: "
+                                                                   << owner.errorMessage();
+    }
+    SQLiteDB kiosk(kiosk_);
+    kiosk.lookUpAndPunch("E1");
+    ASSERT_EQ(kiosk.resultCode, 0) << "the role given the earlier function may call the new one";
+    EXPECT_EQ(kiosk.punchStatus, 1);
+    SQLiteDB again(kiosk_);
+    again.lookUpAndPunch("E1");
+    EXPECT_EQ(again.punchStatus, 1);
+    EXPECT_TRUE(again.punchRepeated);
+    EXPECT_EQ(sql("select count(*) from pg_proc where proname like 'kiosk_punch%'", {}, owner_), Cells{"1"});
+    EXPECT_EQ(sql("select has_function_privilege('public', 'kiosk_punch(text, boolean, text, text, text)', 'EXECUTE')",
+                  {}, owner_),
+              Cells{"f"});
 }
 
 TEST_F(KioskRole, AStoreWithoutAZoneKeepsTheFirstKiosksZoneNameAndEveryPunchIsWrittenInIt)

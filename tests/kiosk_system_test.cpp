@@ -7,6 +7,7 @@
 #include "dialogs/sysPolicyDlg.h"
 
 #include <wx/button.h>
+#include <wx/slider.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/html/helpctrl.h>
@@ -177,12 +178,13 @@ TEST_F(SystemPage, OnlyTheAdministratorPasswordEndsTheKiosk)
             openWindow();
         OstrelFrm* window = frame;
         LogCapture log;
-        bool closed = false;
+        // The password is checked on the store's thread: the answer, and any box it brings, comes after it.
         auto act = [&] {
             if (c.how == closeRequest)
-                closed = window->Close();
+                window->Close();
             else
                 click(window->sysShutdownButton);
+            EXPECT_TRUE(waitUntil([&] { return !frame || !frame->storeWaiting(); }, std::chrono::seconds(30)));
         };
 
         if (c.refused) {
@@ -193,12 +195,11 @@ TEST_F(SystemPage, OnlyTheAdministratorPasswordEndsTheKiosk)
 
         if (c.ends) {
             EXPECT_TRUE(windowGone());
-            EXPECT_TRUE(c.how != closeRequest || closed);
         } else {
             pumpEvents();
             ASSERT_TRUE(frame);
             EXPECT_TRUE(frame->IsShown());
-            EXPECT_FALSE(closed);
+            EXPECT_NE(text(frame->statusText->GetLabel()), "Working...") << "the working state goes with the answer";
         }
         EXPECT_TRUE(log.entries().empty());
     }
@@ -207,7 +208,8 @@ TEST_F(SystemPage, OnlyTheAdministratorPasswordEndsTheKiosk)
 TEST_F(SystemPage, AStoreThatCannotBeReadAcceptsNoPassword)
 {
     sql("drop table config");
-    wxTEST_DIALOG(frame->Close(), exitPrompt(frame, adminPassword, wxID_OK), ExpectIncorrectPassword(frame));
+    wxTEST_DIALOG((frame->Close(), storeAnswered()), exitPrompt(frame, adminPassword, wxID_OK),
+                  ExpectIncorrectPassword(frame));
     pumpEvents();
     EXPECT_TRUE(frame);
 }
@@ -219,28 +221,43 @@ TEST_F(SystemPage, SysPolicyOpensThePolicyDialogOnlyBehindThePassword)
         const char* what;
         const char* typed;
         int answer;
+        int chosen; // the level moved to and accepted with OK; 0: the dialog is cancelled
+        const char* stored;
     };
     const Case cases[] = {
-        {"right password", adminPassword, wxID_OK},
-        {"wrong password", "let me in", wxID_OK},
-        {"cancelled", adminPassword, wxID_CANCEL},
+        {"right password, dialog cancelled", adminPassword, wxID_OK, 0, "3"},
+        {"right password, level 5 chosen", adminPassword, wxID_OK, 5, "5"},
+        {"wrong password", "let me in", wxID_OK, 0, "3"},
+        {"cancelled", adminPassword, wxID_CANCEL, 0, "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        sql("update config set value = '3' where key = 'syspolicy'");
         const bool accepted = c.answer == wxID_OK && std::string(c.typed) == adminPassword;
         const bool refused = c.answer == wxID_OK && !accepted;
-        auto press = [&] { click(frame->sysPolicyButton); };
+        // The password and the stored level are read on the store's thread, the chosen level stored there.
+        auto press = [&] {
+            click(frame->sysPolicyButton);
+            EXPECT_TRUE(storeAnswered());
+        };
+        const auto choose = [&](sysPolicyDlg* dlg) {
+            EXPECT_EQ(dlg->syspolLevelSlider->GetValue(), 3) << "the dialog opens on the stored level";
+            if (c.chosen != 0)
+                dlg->syspolLevelSlider->SetValue(c.chosen);
+        };
         if (accepted) {
             wxTEST_DIALOG(press(), policyPrompt(frame, c.typed, c.answer),
-                          ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
+                          ExpectOwnDialog<sysPolicyDlg>("System Policy Settings",
+                                                        c.chosen != 0 ? wxID_OK : wxID_CANCEL, choose));
         } else if (refused) {
             wxTEST_DIALOG(press(), policyPrompt(frame, c.typed, c.answer), ExpectIncorrectPassword(frame));
         } else {
             wxTEST_DIALOG(press(), policyPrompt(frame, c.typed, c.answer));
         }
-        pumpEvents();
+        ASSERT_TRUE(storeAnswered());
         ASSERT_TRUE(frame);
-        EXPECT_EQ(sql("select value from config where key = 'syspolicy'"), std::vector<std::string>{"1"});
+        EXPECT_EQ(sql("select value from config where key = 'syspolicy'"), std::vector<std::string>{c.stored});
+        EXPECT_NE(text(frame->statusText->GetLabel()), "Working...");
     }
 }
 
@@ -429,8 +446,8 @@ TEST_F(BadgeReader, TheIdFieldHasTheKeysWheneverTheKioskComesBackToPunching)
         {"shut down with a wrong password",
          [&] {
              goTo(2, frame->sysShutdownButton);
-             wxTEST_DIALOG(click(frame->sysShutdownButton), exitPrompt(frame, "nope", wxID_OK),
-                           ExpectIncorrectPassword(frame));
+             wxTEST_DIALOG((click(frame->sysShutdownButton), storeAnswered()), exitPrompt(frame, "nope", wxID_OK),
+                          ExpectIncorrectPassword(frame));
          }},
         {"close request refused",
          [&] {
@@ -440,8 +457,9 @@ TEST_F(BadgeReader, TheIdFieldHasTheKeysWheneverTheKioskComesBackToPunching)
         {"policy dialog closed",
          [&] {
              goTo(2, frame->sysPolicyButton);
-             wxTEST_DIALOG(click(frame->sysPolicyButton), policyPrompt(frame, adminPassword, wxID_OK),
-                           ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
+             wxTEST_DIALOG((click(frame->sysPolicyButton), storeAnswered()),
+                          policyPrompt(frame, adminPassword, wxID_OK),
+                          ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
          }},
         {"About closed",
          [&] {

@@ -7,12 +7,14 @@
 #include "kiosk/punchjournal.h"
 #include "store/connection.h"
 #include "store/db.h"
+#include "store/kiosk_role.h"
 #include "store/schema.h"
 #include "store/store_conf.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/test_server.h"
 
+#include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -288,6 +290,50 @@ TEST_F(KioskOnServer, ScansKeptByAKioskThatEndedAreSentOnceByTheNextStart)
     EXPECT_EQ(stamps("E3").size(), 4u) << "a punch id applied once";
 }
 
+TEST_F(KioskOnServer, AScanWithinTheMinuteOnAKioskRoleSaysWhenItWasRecorded)
+{
+    const std::string role = "kiosk_away_" + std::to_string(::getpid());
+    ASSERT_TRUE(server().admin("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN"));
+    std::string error;
+    ASSERT_EQ(store::grantKioskRole(uri_, role, error), SQLITE_OK) << error;
+    store::useProgramStore(uri_.substr(0, uri_.find("&user=")) + "&user=" + role);
+    EXPECT_TRUE(gone(frame));
+    openKiosk();
+
+    scan("E1");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(status(), "SIGNED IN");
+    EXPECT_EQ(note(), "");
+    const std::string signedIn = text(frame->timeInField->GetValue());
+    scan("E1");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(status(), "SIGNED IN");
+    EXPECT_EQ(note(), "Already recorded at " + signedIn.substr(0, 5));
+    EXPECT_EQ(historyRows("E1"), 1u);
+}
+
+TEST_F(KioskOnServer, AKeptScanOfAnIDTheStoreDoesNotKnowStaysForTheAdministrator)
+{
+    ASSERT_TRUE(server().stop());
+    scan("E9");
+    ASSERT_TRUE(answered(awayLimit));
+    EXPECT_EQ(status(), "RECORDED - will be sent");
+    const auto kept = punchjournal::waiting();
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(server().start());
+    ASSERT_TRUE(waitUntil([&] { return punchjournal::waiting().empty(); }, std::chrono::seconds(30)));
+    const auto all = punchjournal::read();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, "E9");
+    EXPECT_EQ(all[0].state, punchjournal::Entry::State::unknown) << "kept in the journal, which check lists";
+
+    // The next scan of a known ID goes straight to the store, past the one kept for the administrator.
+    scan("E1");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(status(), "SIGNED IN");
+    EXPECT_EQ(punchjournal::read().size(), 1u);
+}
+
 /// The start-up password prompt, answered with the password.
 class GatePrompt : public wxExpectModalBase<wxPasswordEntryDialog, GatePrompt>
 {
@@ -316,6 +362,44 @@ protected:
 private:
     std::string* shown_;
 };
+
+TEST_F(KioskOnServer, ThePasswordForExitAndPolicyIsCheckedWithoutHoldingTheWindowWhileTheServerIsStopped)
+{
+    struct Case
+    {
+        const char* what;
+        wxButton* button;
+    };
+    const Case cases[] = {{"Shut Down", frame->sysShutdownButton}, {"Sys Policy", frame->sysPolicyButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int backend = kioskBackend();
+        ASSERT_GT(backend, 0);
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+        WindowThreadWatch watch;
+        std::string shown;
+        std::string during;
+        wxTEST_DIALOG(
+            {
+                click(c.button);
+                during = status();
+                EXPECT_TRUE(waitUntil([&] { return !frame->storeWaiting(); }, awayLimit));
+            },
+            GatePrompt(), ErrorBox(&shown));
+        EXPECT_EQ(during, "Working...") << "the page shows at once that it is working";
+        EXPECT_EQ(shown, "Incorrect Password") << "a store that does not answer accepts no password";
+        EXPECT_LT(watch.longest(), std::chrono::milliseconds(1000));
+        ASSERT_TRUE(frame) << "the kiosk stays";
+        ASSERT_EQ(::kill(backend, SIGCONT), 0);
+    }
+    wxTEST_DIALOG(
+        {
+            click(frame->sysShutdownButton);
+            EXPECT_TRUE(waitUntil([&] { return !frame || !frame->storeWaiting(); }, std::chrono::seconds(30)));
+        },
+        GatePrompt());
+    EXPECT_TRUE(gone(frame)) << "the server back, the password ends the kiosk";
+}
 
 using ConsoleOnServer = ServerAway;
 

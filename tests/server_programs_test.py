@@ -195,6 +195,36 @@ class ServerPrograms(unittest.TestCase):
         wait_for(lambda: self.punched() == ["1001", "1002", "1003"], "the next punch")
         self.assertEqual(again.shut_down(PASSWORD), 0)
 
+    def test_a_kept_scan_of_an_id_the_store_does_not_know_is_said_and_listed_by_check(self):
+        folder = self.folder("entrance", self.store)
+        kiosk = self.start(Kiosk, folder)
+        kiosk.punch("1001")
+        wait_for(lambda: self.punched() == ["1001"], "the first punch")
+
+        self.server.stop()
+        kiosk.punch("9999")
+        kiosk.punch("1002")
+        journal = os.path.join(folder, "punch.journal")
+        wait_for(lambda: os.path.exists(journal), "the scans kept while the server is away")
+        self.server.start()
+        wait_for(lambda: self.punched() == ["1001", "1002"], "the known ID's kept scan sent")
+        log_name = os.path.join(folder, "Ostrel.log")
+
+        def said():
+            with open(log_name) as log:
+                return log.read()
+        wait_for(lambda: "ID '9999'" in said(), "a line naming the unknown ID")
+        line = [entry for entry in said().splitlines() if "ID '9999'" in entry]
+        self.assertEqual(len(line), 1, said())
+        self.assertRegex(line[0], r"kept at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d was not recorded")
+        self.assertEqual(kiosk.shut_down(PASSWORD), 0)
+
+        check = subprocess.run([SETUP, "check"], cwd=folder, capture_output=True, text=True, timeout=60)
+        self.assertIn("the scan of ID '9999'", check.stderr)
+        self.assertIn("the store has no employee of that ID", check.stderr)
+        self.assertNotIn("'1002'", check.stderr)
+        self.assertEqual(check.returncode, 1)
+
     def test_a_store_conf_with_a_password_others_can_read_stops_the_program_with_a_message(self):
         with_password = self.store + "&password=Sesame42"
         for name in ["Ostrel", "OstrelAdmin"]:

@@ -370,10 +370,12 @@ std::vector<std::string> journalProblems()
     for (const punchjournal::Entry& scan : punchjournal::read()) {
         if (scan.state == punchjournal::Entry::State::sent)
             continue;
-        lines.push_back(std::string(punchjournal::journalFileName) + ": the scan of ID '" + scan.id + "' at "
-                        + scan.scanStamp
-                        + (scan.state == punchjournal::Entry::State::refused ? " was refused by the store"
-                                                                              : " is not yet sent"));
+        const char* what = scan.state == punchjournal::Entry::State::refused ? " was refused by the store"
+                           : scan.state == punchjournal::Entry::State::unknown
+                               ? " was not recorded: the store has no employee of that ID"
+                               : " is not yet sent";
+        lines.push_back(std::string(punchjournal::journalFileName) + ": the scan of ID '" + punchjournal::shownId(scan.id) + "' at "
+                        + scan.scanStamp + what);
     }
     return lines;
 }
@@ -499,7 +501,8 @@ extern const Command checkCommand = {
     "  - a holiday whose date is no real month and day (MM-DD);\n"
     "  - a cell whose text is not valid UTF-8 or holds a NUL byte (a server refuses it);\n"
     "  - in the working directory, each scan a kiosk kept in \"punch.journal\" while its\n"
-    "    server was away and has not yet sent, or that the store refused.\n"
+    "    server was away and has not yet sent, that the store refused, or whose ID the store\n"
+    "    has no employee of (nothing was recorded for it).\n"
     "It names the store's time zone first. Nothing is changed, and the kiosk and the console\n"
     "may run meanwhile. An employee signed in for more than 12 hours (a forgotten sign-out) is\n"
     "named in a warning on standard error, which is no problem of the store; 'ostrel-setup\n"
