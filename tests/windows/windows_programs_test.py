@@ -50,6 +50,13 @@ def wine(args, cwd, stdin_text=None, timeout=120, **extra):
     return result.returncode, result.stdout + result.stderr
 
 
+def on_desktop(args, cwd, timeout=120):
+    """Runs a program on Wine's desktop to its end. Its output is not read: the desktop's own process, which
+    Wine may start for it, would hold a pipe open long after the program ends."""
+    return subprocess.run([WINE_RUN] + args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=timeout, env=wine_env()).returncode
+
+
 def start(args, cwd, log, **extra):
     return subprocess.Popen([WINE_RUN] + args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                             env=wine_env(**extra))
@@ -172,9 +179,10 @@ class SetupTool(WindowsFolder):
         self.assertEqual(status, 0, output)
 
         status, output = self.setup_tool(["payroll", "--from", "2020-01-01", "--to", "2020-01-31", "--all",
-                                          "--csv", "pay.csv"])
+                                          "--regular-rate", "12.5", "--overtime-rate", "18", "--regular-hours", "8",
+                                          "--header", "--csv", "pay.csv"])
         self.assertEqual(status, 0, output)
-        self.assertTrue(open(os.path.join(self.dir, "pay.csv"), newline="").read())
+        self.assertTrue(open(os.path.join(self.dir, "pay.csv"), newline="").read().startswith('"ID"'))
         self.assertEqual(glob.glob(os.path.join(self.dir, ".*.tmp")), [], "no temporary file stays")
 
     def test_a_folder_whose_acl_forbids_writing_gets_no_store(self):
@@ -235,7 +243,7 @@ class Lockdown(WindowsFolder):
         out = os.path.join(self.dir, "probe.txt")
         if os.path.exists(out):
             os.remove(out)
-        wine(["explorer", self.DESKTOP, PROBE] + list(args) + [windows_name(out)], self.dir, timeout=120)
+        on_desktop(["explorer", self.DESKTOP, PROBE] + list(args) + [windows_name(out)], self.dir)
         wait_for(lambda: os.path.exists(out) and open(out).read().strip(), "the probe's answer", 60)
         return open(out).read().strip()
 
@@ -292,8 +300,8 @@ class Lockdown(WindowsFolder):
             # Locked again, then the kiosk's own exit (its password) gives everything back.
             self.set_level(8)
             wait_for(lambda: self.taskbar() == "visible=0 enabled=0", "the taskbar hidden again")
-            wine(["explorer", self.DESKTOP, PROBE, "close", "Ostrel"], self.dir)
-            wine(["explorer", self.DESKTOP, PROBE, "answer", "Exit Program", PASSWORD], self.dir)
+            on_desktop(["explorer", self.DESKTOP, PROBE, "close", "Ostrel"], self.dir)
+            on_desktop(["explorer", self.DESKTOP, PROBE, "answer", "Exit Program", PASSWORD], self.dir)
             wait_for(lambda: self.probe("window", "Ostrel") == "absent", "the kiosk to end", 60)
             wait_for(lambda: self.taskbar() == "visible=1 enabled=1", "the taskbar back after the exit")
             self.assertEqual(set(self.keys().values()), {"1"}, "every key passes after the exit")
