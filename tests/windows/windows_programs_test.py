@@ -218,6 +218,22 @@ class KioskPunch(WindowsFolder):
         self.assertEqual(self.sql("select time_out from time_io where id = '1001'"), [("",)])
 
 
+class HelpViewer(WindowsFolder):
+    def test_help_opens_the_kiosks_help_file_in_the_platforms_viewer(self):
+        self.make_store()
+        # The installer puts the help file in the data folder the programs start in.
+        shutil.copy(os.path.join(RUN, "ostrel.chm"), self.dir)
+        self.program("Ostrel.exe")
+        kiosk = window("Ostrel")
+        xdotool("windowfocus", "--sync", kiosk)
+        xdotool("key", "ctrl+Tab", "ctrl+Tab")  # the System page
+        xdotool("key", "alt+h")
+        # Windows' own viewer, titled by the help file itself; the kiosk stays.
+        window("Ostrel Help")
+        self.assertFalse(no_window("Ostrel"))
+        self.assertTrue(no_window("Ostrel Error"), "the kiosk said the help file could not be opened")
+
+
 class ConsolePassword(WindowsFolder):
     def test_the_password_and_return_open_the_console(self):
         self.make_store()
