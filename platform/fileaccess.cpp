@@ -28,13 +28,18 @@ int writeRefusal(const std::string& name)
 
     const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION
                                        | DACL_SECURITY_INFORMATION;
+    // A file another connection removes meanwhile (a closing store takes its -wal and -shm away) is not there.
+    const auto gone = [] {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    };
     DWORD size = 0;
     GetFileSecurityA(name.c_str(), parts, nullptr, 0, &size);
     if (size == 0)
-        return EACCES;
+        return gone();
     std::vector<unsigned char> descriptor(size);
     if (!GetFileSecurityA(name.c_str(), parts, descriptor.data(), size, &size))
-        return EACCES;
+        return gone();
 
     // The check needs an impersonation token of this process's user.
     HANDLE processToken = nullptr;
