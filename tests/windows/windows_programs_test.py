@@ -50,11 +50,12 @@ def wine(args, cwd, stdin_text=None, timeout=120, **extra):
     return result.returncode, result.stdout + result.stderr
 
 
-def on_desktop(args, cwd, timeout=120):
-    """Runs a program on Wine's desktop to its end. Its output is not read: the desktop's own process, which
-    Wine may start for it, would hold a pipe open long after the program ends."""
-    return subprocess.run([WINE_RUN] + args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=timeout, env=wine_env()).returncode
+def on_desktop(args, cwd):
+    """Starts a program on Wine's desktop without waiting for it: its explorer becomes the desktop itself
+    when it is the first one there, and lives as long as the desktop. The test waits on what the program
+    does; ending the prefix's programs ends it."""
+    subprocess.Popen([WINE_RUN] + args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, env=wine_env())
 
 
 def start(args, cwd, log, **extra):
