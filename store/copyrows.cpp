@@ -1,9 +1,7 @@
 #include "store/copyrows.h"
 
 #include "store/connection.h"
-#include "store/schema.h"
-
-#include <sqlite3.h>
+#include "store/engines/engine.h"
 
 #include <string>
 #include <vector>
@@ -65,12 +63,11 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
     if (write.beginCode() != SQLITE_OK)
         return failed(dest, write.beginCode());
     if (makeTables) {
-        // A file's tables are made outside a transaction (its journal mode cannot change inside one).
-        if (!dest.onServer()) {
+        if (!dest.session().makesTablesInTransaction()) {
             error = "the tables of a store file are made before the copy";
             return SQLITE_MISUSE;
         }
-        if (const int rc = dest.runScript(serverSchemaSql()); rc != SQLITE_OK)
+        if (const int rc = dest.runScript(dest.session().schema()); rc != SQLITE_OK)
             return failed(dest, rc);
     }
     // The new store's own settings give way to the copied ones.

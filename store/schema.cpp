@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/connection.h"
+#include "store/engines/engine.h"
 
 namespace store {
 
@@ -11,7 +12,7 @@ int createSchema(const std::string& storeName, std::string& error)
         error = connection.errorMessage();
         return connection.openCode();
     }
-    const int rc = connection.runScript(connection.onServer() ? serverSchemaSql() : schemaSql());
+    const int rc = connection.runScript(connection.session().schema());
     if (rc != 0)
         error = connection.errorMessage();
     return rc;

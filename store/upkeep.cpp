@@ -1,12 +1,10 @@
 #include "store/upkeep.h"
 
 #include "store/connection.h"
+#include "store/engines/engine.h"
 #include "store/db.h"
 #include "domain/payroll_time.h"
 
-#include <sqlite3.h>
-
-#include <thread>
 
 namespace store {
 
@@ -24,11 +22,7 @@ int checkpoint(const std::string& fileName, bool& blocked)
     int code = 0;
     if (!connection.checkOpen(code))
         return code;
-    std::vector<std::string> rows;
-    code = connection.run("pragma wal_checkpoint(TRUNCATE)", {}, &rows);
-    // Its first cell is 1 when a reader kept the checkpoint from going through.
-    blocked = code == SQLITE_OK && (rows.empty() || rows[0] != "0");
-    return code;
+    return connection.session().checkpoint(blocked);
 }
 
 CopyOutcome copyStore(const std::string& source, const std::string& dest, std::chrono::seconds patience)
@@ -40,49 +34,46 @@ CopyOutcome copyStore(const std::string& source, const std::string& dest, std::c
     Connection to(dest);
     if (!to.isOpen())
         return {Step::openCopy, to.openCode(), to.errorMessage()};
-    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-    if (backup == nullptr)
-        return {Step::start, sqlite3_errcode(to.handle()), to.errorMessage()};
-    // One step copies every page under one read transaction, so no commit can slip in halfway.
-    const auto giveUp = std::chrono::steady_clock::now() + patience;
-    int rc = SQLITE_OK;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < giveUp);
-    const int finish = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return {rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Step::locked : Step::copy, rc, sqlite3_errstr(rc)};
-    if (finish != SQLITE_OK)
-        return {Step::copy, finish, sqlite3_errstr(finish)};
-    return {};
+    const engine::Backup copied = from.session().backupInto(to.session(), patience);
+    switch (copied.step) {
+    case engine::Backup::Step::done:
+        return {};
+    case engine::Backup::Step::start:
+        return {Step::start, copied.code, copied.message};
+    case engine::Backup::Step::locked:
+        return {Step::locked, copied.code, copied.message};
+    case engine::Backup::Step::copy:
+        break;
+    }
+    return {Step::copy, copied.code, copied.message};
 }
 
 int quickCheck(Connection& connection, std::vector<std::string>& lines)
 {
-    // A memory map reads quickest, and is safe only while nobody else writes or shortens the file.
-    connection.run("pragma mmap_size = 4294967296");
-    return connection.run("pragma quick_check", {}, &lines);
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.session().check(true, lines);
 }
 
 int integrityCheck(Connection& connection, std::vector<std::string>& lines)
 {
-    return connection.run("pragma integrity_check", {}, &lines);
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.session().check(false, lines);
 }
 
 int readTableList(Connection& connection)
 {
-    if (connection.onServer())
-        return connection.run("select count(*) from information_schema.tables");
-    return connection.run("select count(*) from sqlite_master");
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.run(connection.session().tableList());
 }
 
 int countRows(Connection& connection, std::string& employees, std::string& historyRows)
 {
     std::vector<std::string> n;
     const int code = connection.run("select (select count(*) from staff), (select count(*) from logs_time_io)", {}, &n);
-    if (code == SQLITE_OK && n.size() == 2) {
+    if (code == 0 && n.size() == 2) {
         employees = n[0];
         historyRows = n[1];
     }
@@ -104,21 +95,16 @@ const std::vector<TableShape>& tableShapes()
 
 int tableColumns(Connection& connection, const std::string& table, std::vector<std::string>& columns)
 {
-    // A server's tables end in rowid, the order of writing that a file keeps unasked: not one of the columns.
-    // The catalog, not the information schema, which hides the tables a role may not read.
-    if (connection.onServer())
-        return connection.run("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid"
-                              " where c.relnamespace = current_schema()::regnamespace and c.relname = ?"
-                              " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
-                              {table}, &columns);
-    return connection.run("select name from pragma_table_info(?)", {table}, &columns);
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.run(connection.session().tableColumns(), {table}, &columns);
 }
 
 int settingRows(Connection& connection, const std::string& key, std::string& count)
 {
     std::vector<std::string> n;
     const int code = connection.run("select count(*) from config where key = ?", {key}, &n);
-    if (code == SQLITE_OK && !n.empty())
+    if (code == 0 && !n.empty())
         count = n.front();
     return code;
 }

@@ -32,7 +32,7 @@ CopyOutcome copyStore(const std::string& source, const std::string& dest, std::c
 /// nobody else writes or shortens meanwhile. One line per problem, or "ok".
 int quickCheck(Connection& connection, std::vector<std::string>& lines);
 
-/// The engine's full integrity check: one line per problem, or "ok".
+/// The engine's full integrity check: one line per problem, or "ok" (a server keeps its own files sound).
 int integrityCheck(Connection& connection, std::vector<std::string>& lines);
 
 /// The first read of a check: it fails on a file that is no database.

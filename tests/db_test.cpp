@@ -312,7 +312,7 @@ TEST_P(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
         if (!onServer()) {
             // The write lock of a file is taken at the start: a second writer is turned away at once, not half way.
             store::Connection third(currentStore());
-            sqlite3_busy_timeout(third.handle(), 0);
+            third.run("pragma busy_timeout = 0");
             store::Transaction refused(third);
             EXPECT_EQ(refused.beginCode(), SQLITE_BUSY);
         }

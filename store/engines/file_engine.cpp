@@ -2,10 +2,12 @@
 #include "store/engines/engine.h"
 
 #include "store/connection.h"
+#include "store/schema.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <thread>
 #include <unordered_map>
 
 #if defined(_WIN32)
@@ -188,14 +190,115 @@ public:
     const char* forUpdate() const override { return ""; }
     const char* clock() const override { return "select strftime('%s','now')"; }
     bool locksWholeStore() const override { return true; }
-    sqlite3* handle() const override { return db_; }
+
+    const char* schema() const override { return schemaSql(); }
+    // Its journal mode cannot change inside a transaction.
+    bool makesTablesInTransaction() const override { return false; }
+    const char* tableList() const override { return "select count(*) from sqlite_master"; }
+    const char* tableColumns() const override { return "select name from pragma_table_info(?)"; }
+
+    int check(bool quick, std::vector<std::string>& lines) override
+    {
+        if (!quick)
+            return rowsOf("pragma integrity_check", lines);
+        // A memory map reads quickest, and is safe only while nobody else writes or shortens the file.
+        std::vector<std::string> ignored;
+        rowsOf("pragma mmap_size = 4294967296", ignored);
+        return rowsOf("pragma quick_check", lines);
+    }
+
+    int checkpoint(bool& blocked) override
+    {
+        std::vector<std::string> rows;
+        const int code = rowsOf("pragma wal_checkpoint(TRUNCATE)", rows);
+        // Its first cell is 1 when a reader kept the checkpoint from going through.
+        blocked = code == SQLITE_OK && (rows.empty() || rows[0] != "0");
+        return code;
+    }
+
+    Backup backupInto(Session& dest, std::chrono::seconds patience) override
+    {
+        sqlite3* to = static_cast<FileSession&>(dest).db_;
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", db_, "main");
+        if (backup == nullptr)
+            return {Backup::Step::start, sqlite3_errcode(to), dest.errorMessage()};
+        // One step copies every page under one read transaction, so no commit can slip in halfway.
+        const auto giveUp = std::chrono::steady_clock::now() + patience;
+        int rc = SQLITE_OK;
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < giveUp);
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            return {rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Backup::Step::locked : Backup::Step::copy, rc,
+                    sqlite3_errstr(rc)};
+        if (finish != SQLITE_OK)
+            return {Backup::Step::copy, finish, sqlite3_errstr(finish)};
+        return {};
+    }
+
+    sqlite3* handle() const { return db_; }
 
 private:
+    /// Every cell of every row of a statement without values; lines is left as it was on a failure.
+    int rowsOf(const char* sql, std::vector<std::string>& lines)
+    {
+        FileCursor cursor(db_, prepared_, sql);
+        std::vector<std::string> rows;
+        while (cursor.step()) {
+            for (int c = 0; c < cursor.columnCount(); ++c)
+                rows.emplace_back(cursor.text(c));
+        }
+        if (cursor.code() != SQLITE_OK)
+            return cursor.code();
+        lines.insert(lines.end(), rows.begin(), rows.end());
+        return SQLITE_OK;
+    }
+
     sqlite3* db_ = nullptr;
     int openCode_ = SQLITE_OK;
     std::unordered_map<std::string, Prepared> prepared_;
 };
 
+}
+
+Failure fileFailure(int code)
+{
+    // Extended codes carry the primary code in their low byte.
+    switch (code & 0xff) {
+    case SQLITE_OK:
+        return code == SQLITE_OK ? Failure::none : Failure::other;
+    case SQLITE_CANTOPEN:
+        return Failure::unavailable;
+    case SQLITE_NOTADB:
+        return Failure::notAStore;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::busy;
+    case SQLITE_CONSTRAINT:
+        return Failure::duplicate;
+    case SQLITE_READONLY:
+        return Failure::readOnly;
+    case SQLITE_NOTFOUND:
+        return Failure::notFound;
+    case SQLITE_FULL:
+        return Failure::full;
+    case SQLITE_IOERR:
+        return Failure::diskError;
+    case SQLITE_CORRUPT:
+        return Failure::damaged;
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+        return Failure::denied;
+    case SQLITE_NOMEM:
+        return Failure::noMemory;
+    case SQLITE_ERROR:
+        return Failure::cannotRun;
+    default:
+        return Failure::other;
+    }
 }
 
 std::unique_ptr<Session> openFile(const std::string& fileName, Connection::Open mode)
