@@ -3,10 +3,9 @@
 #include "tools/setupfiles.h"
 
 #include "store/connection.h"
+#include "store/failure.h"
 #include "store/store_conf.h"
 #include "store/upkeep.h"
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <chrono>
@@ -45,16 +44,6 @@ std::string copyProblem(const std::string& source, const std::string& dest)
     return {};
 }
 
-/// The counts the tool names after a store, or an empty text when they cannot be read.
-std::string countsOf(store::Connection& connection)
-{
-    std::string employees;
-    std::string historyRows;
-    if (store::countRows(connection, employees, historyRows) != SQLITE_OK)
-        return {};
-    return " (" + employees + " employees, " + historyRows + " history rows)";
-}
-
 int backup(const Options& options)
 {
     const std::string& db = options.db;
@@ -91,7 +80,7 @@ int backup(const Options& options)
         // The copy is a page-for-page image of one moment, so the structural check finds a torn or damaged
         // copy in time that grows with the file; the full check's index look-ups grow faster (check has it).
         std::vector<std::string> verdict;
-        if (store::quickCheck(copy, verdict) != SQLITE_OK)
+        if (store::quickCheck(copy, verdict) != 0)
             return fail("cannot read the copy back: " + copy.errorMessage() + "; nothing was created");
         if (verdict != std::vector<std::string>{"ok"})
             return fail("the copy fails the structural check (" + verdict.front() + "); nothing was created");
@@ -149,20 +138,17 @@ const char* const signOutFirstMany = "history rows in logs_time_io sign out befo
 std::vector<std::string> problemsOf(store::Connection& connection, std::string& counts)
 {
     std::vector<std::string> problems;
-    // A server keeps its own files sound; what it stores is checked below as a file's is.
-    if (!connection.onServer()) {
-        std::vector<std::string> integrity;
-        if (store::integrityCheck(connection, integrity) != SQLITE_OK)
-            problems.push_back("the integrity check cannot run: " + connection.errorMessage());
-        else if (integrity != std::vector<std::string>{"ok"})
-            for (const auto& line : integrity)
-                problems.push_back("integrity check: " + line);
-    }
+    std::vector<std::string> integrity;
+    if (store::integrityCheck(connection, integrity) != 0)
+        problems.push_back("the integrity check cannot run: " + connection.errorMessage());
+    else if (integrity != std::vector<std::string>{"ok"})
+        for (const auto& line : integrity)
+            problems.push_back("integrity check: " + line);
 
     std::vector<std::string> present;
     for (const auto& table : store::tableShapes()) {
         std::vector<std::string> columns;
-        if (store::tableColumns(connection, table.name, columns) != SQLITE_OK) {
+        if (store::tableColumns(connection, table.name, columns) != 0) {
             problems.push_back(std::string("cannot read the columns of the table ") + table.name + ": "
                                + connection.errorMessage());
         } else if (columns.empty()) {
@@ -184,7 +170,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     if (has("config")) {
         for (const char* key : {"adminpw", "syspolicy"}) {
             std::string n;
-            if (store::settingRows(connection, key, n) != SQLITE_OK)
+            if (store::settingRows(connection, key, n) != 0)
                 problems.push_back("cannot read the settings: " + connection.errorMessage());
             else if (n == "0")
                 problems.push_back(std::string("the setting '") + key + "' is missing from config");
@@ -199,7 +185,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
         if (!readable)
             continue;
         std::vector<std::string> rows;
-        if (store::ruleBreaches(connection, invariant.rule, rows) != SQLITE_OK)
+        if (store::ruleBreaches(connection, invariant.rule, rows) != 0)
             problems.push_back(std::string("cannot check that no ") + invariant.one + ": " + connection.errorMessage());
         else if (!rows.empty())
             problems.push_back(std::to_string(rows.size()) + " " + (rows.size() == 1 ? invariant.one : invariant.many)
@@ -207,7 +193,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     }
     if (has("logs_time_io")) {
         std::vector<std::string> rows;
-        if (store::signOutsBeforeSignIns(connection, rows) != SQLITE_OK)
+        if (store::signOutsBeforeSignIns(connection, rows) != 0)
             problems.push_back(std::string("cannot check that no ") + signOutFirstOne + ": " + connection.errorMessage());
         else if (!rows.empty())
             problems.push_back(std::to_string(rows.size()) + " "
@@ -232,12 +218,12 @@ int check(const Options& options)
         // Only read: a user who may read the store but not write it can still check it.
         store::Connection connection(db, store::Connection::Open::readOnly);
         if (!connection.isOpen())
-            return fail((connection.onServer() ? "cannot connect to " : "cannot open ") + name + ": "
+            return fail((store::isServerName(db) ? "cannot connect to " : "cannot open ") + name + ": "
                         + connection.errorMessage());
         // One snapshot for every query, so a punch made meanwhile cannot look like a broken rule.
         store::Transaction snapshot(connection, store::Transaction::Kind::read);
-        if (const int code = store::readTableList(connection); code != SQLITE_OK)
-            return fail(code == SQLITE_NOTADB ? name + " is not an Ostrel store"
+        if (const int code = store::readTableList(connection); code != 0)
+            return fail(store::failureOf(db, code) == store::Failure::notAStore ? name + " is not an Ostrel store"
                                               : "cannot read " + name + ": " + connection.errorMessage());
         problems = problemsOf(connection, counts);
     }
