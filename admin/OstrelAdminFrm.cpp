@@ -11,6 +11,8 @@
 #include "dialogs/filequestion.h"
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
+#include "ui/gridrows.h"
+#include "ui/messages.h"
 #include "domain/printheading.h"
 #include "ui/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -389,15 +391,10 @@ void OstrelAdminFrm::aboutMenu(wxCommandEvent&)
     about.ShowModal();
 }
 
-void OstrelAdminFrm::showError(const wxString& text)
-{
-    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
-}
-
 bool OstrelAdminFrm::confirmWarning(const wxString& text)
 {
     // Every such question deletes or resets: a stray Enter must answer No.
-    return wxMessageBox(text, "WARNING", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+    return askNoByDefault(this, text);
 }
 
 void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
@@ -408,7 +405,7 @@ void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<
     SQLiteDB db(store::programStore());
     command(db);
     if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage(notDone, db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage(notDone, db.resultCode)));
 }
 
 // ---- Search and Add Staff pages ----
@@ -421,7 +418,7 @@ void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
     const std::string id = toStore(addIDField->GetValue());
     db.addStaff(id, dept, name);
     if (db.resultCode != 0)
-        showError(fromStore(admintext::addStaffRefusal(id, db.resultCode)));
+        showError(this, fromStore(admintext::addStaffRefusal(id, db.resultCode)));
 }
 
 void OstrelAdminFrm::addClearButtonClick(wxCommandEvent&)
@@ -433,28 +430,22 @@ void OstrelAdminFrm::addClearButtonClick(wxCommandEvent&)
 
 void OstrelAdminFrm::emptyResultsGrid()
 {
-    searchResultsGrid->ClearGrid();
-    // Rows go from the top, so the row that stays keeps the marks of the former last row.
-    if (searchRowCount > 1)
-        searchResultsGrid->DeleteRows(0, searchRowCount - 1);
+    emptyGrid(*searchResultsGrid);
     searchRowCount = 0;
 }
 
 void OstrelAdminFrm::fillResultsGrid(const std::vector<std::string>& cells, std::size_t cellsPerRow)
 {
     const int rows = static_cast<int>(cells.size() / cellsPerRow);
-    if (rows > 0) {
+    if (rows > 0)
         searchRowCount = rows;
-        if (rows > 1)
-            searchResultsGrid->AppendRows(rows - 1);
-    }
-    for (int r = 0; r < rows; ++r) {
-        for (std::size_t c = 0; c < cellsPerRow; ++c)
-            searchResultsGrid->SetCellValue(r, static_cast<int>(c), fromStore(cells[r * cellsPerRow + c]));
-        if (cellsPerRow == 8)
+    fillGrid(*searchResultsGrid, rows, static_cast<int>(cellsPerRow), [&](int row, int column) {
+        return fromStore(cells[static_cast<std::size_t>(row) * cellsPerRow + static_cast<std::size_t>(column)]);
+    });
+    if (cellsPerRow == 8)
+        for (int r = 0; r < rows; ++r)
             for (int c = 3; c < 8; ++c)
                 searchResultsGrid->SetReadOnly(r, c);
-    }
 }
 
 void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
@@ -506,7 +497,7 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
                    toStore(searchResultsGrid->GetCellValue(0, 2)), key);
     const std::string refusal = admintext::updateStaffRefusal(key, newId, db.resultCode);
     if (!refusal.empty())
-        showError(fromStore(refusal));
+        showError(this, fromStore(refusal));
 }
 
 void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)
@@ -515,7 +506,7 @@ void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)
     const std::string id = toStore(searchIDField->GetValue());
     db.deleteStaff(id, false);
     if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("Staff ID " + id + " was not deleted", db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage("Staff ID " + id + " was not deleted", db.resultCode)));
 }
 
 void OstrelAdminFrm::searchClearButtonClick(wxCommandEvent&)
@@ -565,7 +556,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
     }
     busy.reset();
     if (!refusal.empty())
-        showError(fromStore(refusal));
+        showError(this, fromStore(refusal));
     return csv.fileType;
 }
 
@@ -615,7 +606,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     }
     busy.reset();
     if (!problems.empty())
-        showError(fromStore(admintext::exportFailureMessage(problems)));
+        showError(this, fromStore(admintext::exportFailureMessage(problems)));
 }
 
 void OstrelAdminFrm::delAllHoliMenu(wxCommandEvent&)
@@ -645,12 +636,12 @@ void OstrelAdminFrm::resetStaffTimeIO(wxCommandEvent&)
     const std::string id = toStore(prompt.GetValue());
     SQLiteDB db(store::programStore());
     if (!db.isIDValid(id)) {
-        showError(fromStore(admintext::staffNotValidMessage(id)));
+        showError(this, fromStore(admintext::staffNotValidMessage(id)));
         return;
     }
     db.resetTimeIO(id);
     if (db.resultCode != 0)
-        showError(fromStore(
+        showError(this, fromStore(
             admintext::notDoneMessage("The timings of staff ID " + id + " were not reset", db.resultCode)));
     else
         wxMessageBox(fromStore(admintext::staffTimeResetMessage(id)), "Info", wxOK | wxICON_INFORMATION, this);
@@ -701,7 +692,7 @@ void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&)
     }
     // A store that cannot be read is not an unknown ID.
     if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("Staff ID " + toStore(id) + " was not looked up", db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage("Staff ID " + toStore(id) + " was not looked up", db.resultCode)));
     else
         wxMessageBox("Staff ID:" + id + "\nNot Found", "Info", wxOK | wxICON_INFORMATION, this);
     payDeptField->Clear();
@@ -729,7 +720,7 @@ void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
     busy.reset();
     // An empty report would pass for a period without work.
     if (db.resultCode != 0) {
-        showError(fromStore(admintext::payrollNotComputedMessage(db.resultCode)));
+        showError(this, fromStore(admintext::payrollNotComputedMessage(db.resultCode)));
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
 #include "ui/gridhtml.h"
+#include "ui/gridrows.h"
 #include "kiosk/kioskabout.h"
 #include "kiosk/kiosktext.h"
 #include "domain/printheading.h"
@@ -519,10 +520,7 @@ void OstrelFrm::logsSearchByChoiceSelected(wxCommandEvent&)
 
 void OstrelFrm::resetLogsGrid()
 {
-    logsGrid->ClearGrid();
-    const int extraRows = logsGrid->GetNumberRows() - 1;
-    if (extraRows > 0)
-        logsGrid->DeleteRows(0, extraRows);
+    emptyGrid(*logsGrid);
     logsRowCount = 0;
 }
 
@@ -556,15 +554,12 @@ void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
     const auto rows = kiosktext::logsRows(byID, history, db.results);
 
     logsListed = logsSearchText();
-    if (rows.empty()) {
+    if (rows.empty())
         wxLogMessage("No Logs Found.");
-    } else {
+    else
         logsRowCount = static_cast<int>(rows.size());
-        logsGrid->AppendRows(logsRowCount - 1);
-    }
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            logsGrid->SetCellValue(static_cast<int>(r), static_cast<int>(c), fromStore(rows[r][c]));
+    fillGrid(*logsGrid, static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows.front().size()),
+             [&](int row, int column) { return fromStore(rows[static_cast<size_t>(row)][static_cast<size_t>(column)]); });
 
     fixSize(*logsGrid, logsListSize);
     logsGrid->AutoSizeColumns(true);
