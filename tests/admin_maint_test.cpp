@@ -1,5 +1,6 @@
 // The Maintenance menu and the password dialog, on a real store.
 #include "tests/support/admin_fixture.h"
+#include "tests/support/own_dialog.h"
 
 #include "admin/setAdminPWDlg.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -37,28 +38,6 @@ private:
     wxWindow* owner_;
     wxString typed_;
     int answer_;
-};
-
-/// A dialog the console opens on its own: no parent, identifier 1, the title, the own-dialog style.
-template <class Dialog>
-class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
-{
-public:
-    explicit ExpectOwnDialog(const wxString& title) : title_(title) {}
-
-protected:
-    int OnInvoked(Dialog* dlg) const override
-    {
-        EXPECT_EQ(dlg->GetParent(), nullptr);
-        EXPECT_EQ(dlg->GetId(), 1);
-        EXPECT_EQ(text(dlg->GetTitle()), text(title_));
-        const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
-        EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
-        return wxID_CANCEL;
-    }
-
-private:
-    wxString title_;
 };
 
 }
@@ -223,9 +202,9 @@ TEST_F(Maintenance, AStoreThatRefusesTheChangeIsReported)
 
 TEST_F(Maintenance, TheMenuOpensThePasswordAndPolicyDialogsOnTheirOwn)
 {
-    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD), ExpectOwnDialog<setAdminPWDlg>("Set Admin Password"));
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD), ExpectOwnDialog<setAdminPWDlg>("Set Admin Password", wxID_CANCEL));
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETSYSTEMPOLICY),
-                  ExpectOwnDialog<sysPolicyDlg>("System Policy Settings"));
+                  ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
     ASSERT_TRUE(frame);
 }
 
