@@ -169,7 +169,8 @@ wxEND_EVENT_TABLE()
 
 OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style), idleReturnMs(idleReturnDefaultMs)
+    : wxFrame(parent, id, title, position, size, style), idleReturnMs(idleReturnDefaultMs),
+      idleClock([] { return std::chrono::steady_clock::now(); })
 {
     CreateGUIControls();
     SetTabOrder();
@@ -420,8 +421,16 @@ void OstrelFrm::setIdleReturnDelay(int milliseconds)
         noteActivity();
 }
 
+void OstrelFrm::setIdleClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    idleClock = std::move(clock);
+    if (idleTimer->IsRunning())
+        noteActivity();
+}
+
 void OstrelFrm::noteActivity()
 {
+    lastActivity = idleClock();
     if (idleTimer)
         idleTimer->StartOnce(idleReturnMs);
 }
@@ -431,6 +440,13 @@ void OstrelFrm::idleTimerTimer(wxTimerEvent&)
     // Whoever has a dialog open is still at the kiosk: ask again after another wait.
     if (activityWatch->modalOpen()) {
         noteActivity();
+        return;
+    }
+    // The timer is started again on each activity, so by the kiosk's own clock the wait is over; a clock
+    // of a test's own says when.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(idleClock() - lastActivity);
+    if (waited.count() < idleReturnMs) {
+        idleTimer->StartOnce(std::max(1, idleReturnMs - static_cast<int>(waited.count())));
         return;
     }
     clearLogsPage();

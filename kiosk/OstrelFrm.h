@@ -5,6 +5,8 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class ChmHelpController;
@@ -41,6 +43,8 @@ public:
 
     /// How long the kiosk waits without a key or click before it goes back to punching; tests shorten it.
     void setIdleReturnDelay(int milliseconds);
+    /// The clock the idle wait is measured by; tests move their own.
+    void setIdleClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     void OstrelFrmClose(wxCloseEvent& event);
     void mainNotebookPageChanged(wxBookCtrlEvent& event);
@@ -202,6 +206,8 @@ private:
     bool askAdminPassword(const wxString& message, const wxString& caption);
 
     int idleReturnMs;
+    std::function<std::chrono::steady_clock::time_point()> idleClock;
+    std::chrono::steady_clock::time_point lastActivity;
     std::unique_ptr<ActivityWatch> activityWatch;
     wxSize logsListSize; // the list's fixed size after a View, set where the controls are made
 

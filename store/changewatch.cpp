@@ -65,22 +65,27 @@ ChangeWatch::Stamp ChangeWatch::stampOf(const std::string& fileName)
     return stamp;
 }
 
+ChangeWatch::Clocks ChangeWatch::realClocks()
+{
+#if defined(_WIN32)
+    return {[] { return std::chrono::steady_clock::now(); }, [] { return std::int64_t{0}; }};
+#else
+    return {[] { return std::chrono::steady_clock::now(); }, wallClockNs};
+#endif
+}
+
 ChangeWatch::ChangeWatch(std::string fileName, std::chrono::milliseconds longestTrust,
-                         std::chrono::milliseconds fileTimeStep)
-    : fileName_(std::move(fileName)), longestTrust_(longestTrust),
+                         std::chrono::milliseconds fileTimeStep, Clocks clocks)
+    : fileName_(std::move(fileName)), clocks_(std::move(clocks)), longestTrust_(longestTrust),
       fileTimeStepNs_(std::chrono::duration_cast<std::chrono::nanoseconds>(fileTimeStep).count())
 {
 }
 
 bool ChangeWatch::unchanged()
 {
-    const auto now = std::chrono::steady_clock::now();
-#if defined(_WIN32)
-    pendingWallNs_ = 0;
-#else
+    const auto now = clocks_.steady();
     // Read before the stamp, so a write after it carries a later file time than anything stamped.
-    pendingWallNs_ = wallClockNs();
-#endif
+    pendingWallNs_ = clocks_.wallNs();
     pending_ = stampOf(fileName_);
     pendingAt_ = now;
     return trusted_ && pending_ == last_ && now - lastRead_ < longestTrust_;
