@@ -485,7 +485,24 @@ private:
     std::vector<bool> bound_;
 };
 
-class ServerCursor : public Cursor
+/// What both kinds of server statement keep: their values and their first failure.
+class BoundCursor : public Cursor
+{
+public:
+    int code() const override { return code_; }
+
+    void bind(int index, const std::string& value) override
+    {
+        if (code_ == SQLITE_OK)
+            values_.bind(index, value);
+    }
+
+protected:
+    Values values_;
+    int code_ = SQLITE_OK;
+};
+
+class ServerCursor : public BoundCursor
 {
 public:
     ServerCursor(ServerSession& session, const std::string& sql) : session_(session), sql_(sql)
@@ -494,14 +511,6 @@ public:
         if (statement == nullptr)
             return;
         values_.resize(statement->parameters);
-    }
-
-    int code() const override { return code_; }
-
-    void bind(int index, const std::string& value) override
-    {
-        if (code_ == SQLITE_OK)
-            values_.bind(index, value);
     }
 
     bool step() override
@@ -534,15 +543,13 @@ public:
 private:
     ServerSession& session_;
     std::string sql_;
-    Values values_;
     Result result_;
     int row_ = -1;
-    int code_ = SQLITE_OK;
 };
 
 /// A query whose rows are fetched a piece at a time through a cursor of the transaction it runs in, so
 /// neither this process nor the server holds them all at once.
-class PiecewiseCursor : public Cursor
+class PiecewiseCursor : public BoundCursor
 {
 public:
     PiecewiseCursor(PGconn* conn, const std::string& sql, int name) : conn_(conn), name_("r" + std::to_string(name))
@@ -553,14 +560,6 @@ public:
     }
 
     ~PiecewiseCursor() override { close(); }
-
-    int code() const override { return code_; }
-
-    void bind(int index, const std::string& value) override
-    {
-        if (code_ == SQLITE_OK)
-            values_.bind(index, value);
-    }
 
     bool step() override
     {
@@ -620,11 +619,9 @@ private:
     PGconn* conn_;
     std::string name_;
     std::string declare_;
-    Values values_;
     Result piece_;
     bool open_ = false;
     int row_ = -1;
-    int code_ = SQLITE_OK;
 };
 
 std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql, bool manyRows)
