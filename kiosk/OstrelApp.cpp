@@ -6,6 +6,7 @@
 #include "lockdown/osctrl.h"
 
 #include <wx/log.h>
+#include <wx/weakref.h>
 
 wxIMPLEMENT_APP(OstrelFrmApp);
 
@@ -26,6 +27,12 @@ bool OstrelFrmApp::OnInit()
     SetTopWindow(frame);
     frame->Show();
 
+    // The weak reference goes empty with the window, so a late word from the lock-down finds nothing to hold.
+    wxWeakRef<OstrelFrm> kiosk(frame);
+    osControls->setFrontHolder([kiosk](bool held) {
+        if (kiosk)
+            kiosk->holdFront(held);
+    });
     lockdownRunning = osControls->Create() == wxTHREAD_NO_ERROR && osControls->Run() == wxTHREAD_NO_ERROR;
     if (!lockdownRunning)
         wxLogError("The desktop lock-down could not be started.");

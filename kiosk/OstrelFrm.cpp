@@ -1,4 +1,5 @@
 #include "kiosk/OstrelFrm.h"
+#include "kiosk/kioskfront.h"
 
 #include "dialogs/aboutDlg.h"
 #include "dialogs/adminpass.h"
@@ -177,11 +178,13 @@ OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     SetTabOrder();
     initLogsPage();
     activityWatch = std::make_unique<ActivityWatch>(*this);
+    front_ = std::make_unique<KioskFront>(*this);
 }
 
 OstrelFrm::~OstrelFrm()
 {
     activityWatch.reset();
+    front_.reset();
     if (clockTimer)
         clockTimer->Stop();
     if (idleTimer)
@@ -467,9 +470,15 @@ void OstrelFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
         idField->SetFocus();
 }
 
+void OstrelFrm::holdFront(bool held)
+{
+    front_->hold(held);
+}
+
 void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
 {
     if (askAdminPassword("Enter admin password to Exit Program", "Exit Program")) {
+        front_->hold(false);
         Destroy();
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ChmHelpController;
+class KioskFront;
 class wxBookCtrlEvent;
 class wxButton;
 class wxChoice;
@@ -45,6 +46,11 @@ public:
     void setIdleReturnDelay(int milliseconds);
     /// The clock the idle wait is measured by; tests move their own.
     void setIdleClock(std::function<std::chrono::steady_clock::time_point()> clock);
+
+    /// At the levels that hide the taskbar the window holds the front: above everything, never minimised, a
+    /// plain backdrop behind it, the keys taken back from other programs.
+    void holdFront(bool held);
+    KioskFront& front() { return *front_; }
 
     void OstrelFrmClose(wxCloseEvent& event);
     void mainNotebookPageChanged(wxBookCtrlEvent& event);
@@ -209,6 +215,7 @@ private:
     std::function<std::chrono::steady_clock::time_point()> idleClock;
     std::chrono::steady_clock::time_point lastActivity;
     std::unique_ptr<ActivityWatch> activityWatch;
+    std::unique_ptr<KioskFront> front_;
     wxSize logsListSize; // the list's fixed size after a View, set where the controls are made
 
     wxDECLARE_EVENT_TABLE();

@@ -123,6 +123,24 @@ void OSControls::runPolicy()
     enableTaskmanager(switches->taskManager);
 }
 
+void OSControls::setFrontHolder(std::function<void(bool)> holder)
+{
+    frontHolder = std::move(holder);
+    frontHeldTold = -1;
+}
+
+void OSControls::tellFront(bool held)
+{
+    if (!frontHolder || frontHeldTold.exchange(held ? 1 : 0) == (held ? 1 : 0))
+        return;
+    if (wxThread::IsMain() || !wxTheApp) {
+        frontHolder(held);
+        return;
+    }
+    auto holder = frontHolder;
+    wxTheApp->CallAfter([holder, held] { holder(held); });
+}
+
 void OSControls::enableDesktop(bool on)
 {
     const auto desktop = desktop_shell::findWindow("Progman", "Program Manager");
@@ -136,10 +154,12 @@ void OSControls::enableTaskbar(bool on)
         desktop_shell::enableWindow(taskbarWnd, true);
         desktop_shell::showWindow(taskbarWnd, desktop_shell::ShowCommand::show);
         requestKeyboardHook(false);
+        tellFront(false);
     } else {
         desktop_shell::enableWindow(taskbarWnd, false);
         desktop_shell::showWindow(taskbarWnd, desktop_shell::ShowCommand::hide);
         requestKeyboardHook(true);
+        tellFront(true);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <wx/thread.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "lockdown/desktop_shell.h"
@@ -41,6 +43,9 @@ public:
     ~OSControls() override;
 
     void runPolicy();
+    /// Told on the window thread whenever the kiosk's window must start or stop holding the front: true at
+    /// the levels that hide the taskbar. Set before the thread runs; told the current state on the next pass.
+    void setFrontHolder(std::function<void(bool)> holder);
     void enableDesktop(bool on);
     void enableTaskbar(bool on);
     void enableTaskmanager(bool on);
@@ -54,6 +59,11 @@ private:
     std::unique_ptr<SQLiteDB> policyStore;
     std::unique_ptr<store::ChangeWatch> policyWatch;
     int policyLevelRead = 0;
+    std::function<void(bool)> frontHolder;
+    std::atomic<int> frontHeldTold{-1};
+
+    /// Tells the front holder, on the window thread, when what it must do changes.
+    void tellFront(bool held);
 
     /// The stored level, read again only when the store may have changed since the last read.
     int storedPolicyLevel();

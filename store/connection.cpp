@@ -211,6 +211,11 @@ bool Connection::locksWholeStore() const
     return !isOpen() || session_->locksWholeStore();
 }
 
+bool Connection::hasKioskFunctions()
+{
+    return isOpen() && session_->hasKioskFunctions();
+}
+
 Statement::Statement(Connection& connection, const std::string& sql, Rows rows)
 {
     if (!connection.isOpen()) {

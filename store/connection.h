@@ -86,6 +86,10 @@ public:
     /// writes must leave gaps for them.
     bool locksWholeStore() const;
 
+    /// True when the kiosk's operations go through the store's own functions (a store on a server made or
+    /// upgraded by this version), which a kiosk's role may call while it may write no table itself.
+    bool hasKioskFunctions();
+
 private:
     friend class Statement;
     friend class Transaction;

@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "store/engines/engine.h"
+#include "store/kiosk_role.h"
 
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
             return SQLITE_MISUSE;
         }
         if (const int rc = dest.runScript(dest.session().schema()); rc != SQLITE_OK)
+            return failed(dest, rc);
+        if (const int rc = installKioskFunctions(dest); rc != SQLITE_OK)
             return failed(dest, rc);
     }
     // The new store's own settings give way to the copied ones.

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <random>
 #include <string_view>
@@ -211,6 +213,18 @@ void SQLiteDB::lookUpAndPunch(std::string id)
         punchOn(connection, id, true);
 }
 
+void SQLiteDB::lookUpAndPunchLate(std::string id, const std::string& scanStamp, const std::string& punchId)
+{
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return;
+    }
+    exeOn(connection, "select id, name, dept from staff where id = ?", true, {id});
+    if (results.size() >= 3)
+        punchOn(connection, id, true, &scanStamp, &punchId);
+}
+
 namespace {
 
 // How long after a punch the same badge again only shows that punch: a double scan must not undo it.
@@ -256,10 +270,101 @@ bool stampedWithin(const std::string& date, const std::string& time, long long n
     return false;
 }
 
+// How old a late punch may be: a late punch is also a way to forge a time, so only a short outage's.
+constexpr long long latePunchSeconds = 72 * 3600;
+
+/// The instant a local stamp stood for (the earlier where the clock showed it twice); none for a stamp
+/// that is no date and time.
+std::optional<long long> firstInstant(const std::string& date, const std::string& time)
+{
+    const auto wall = payroll::parseMoment(date, time);
+    if (!wall)
+        return std::nullopt;
+    return payroll::LocalTime().instant(*wall, payroll::Reading::earlier);
 }
 
-void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats)
+/// A scan time "YYYY-MM-DD HH:MM:SS" split into the store's date and time; false for any other text.
+bool splitScanStamp(const std::string& scan, LocalStamp& stamp)
 {
+    static const char shape[] = "0000-00-00 00:00:00";
+    if (scan.size() != sizeof shape - 1)
+        return false;
+    for (size_t i = 0; i < scan.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(scan[i])) != 0;
+        if (shape[i] == '0' ? !digit : scan[i] != shape[i])
+            return false;
+    }
+    stamp = {scan.substr(0, 10), scan.substr(11)};
+    return firstInstant(stamp.date, stamp.time).has_value();
+}
+
+/// The IANA name of this process's time zone ("Europe/Berlin"), or empty when it cannot be told.
+std::string processZoneName()
+{
+    const auto fromPath = [](std::string path) {
+        const std::string marker = "zoneinfo/";
+        const size_t at = path.rfind(marker);
+        return at == std::string::npos ? std::string() : path.substr(at + marker.size());
+    };
+    if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
+        std::string name = tz[0] == ':' ? tz + 1 : tz;
+        if (!name.empty() && name[0] == '/')
+            return fromPath(name);
+        return name;
+    }
+#if !defined(_WIN32)
+    std::error_code failed;
+    const auto target = std::filesystem::read_symlink("/etc/localtime", failed);
+    if (!failed)
+        return fromPath(target.string());
+    std::ifstream named("/etc/timezone");
+    std::string name;
+    if (std::getline(named, name))
+        return name;
+#endif
+    return {};
+}
+
+}
+
+void SQLiteDB::punchThroughStore(store::Connection& connection, const std::string& id, bool guardRepeats,
+                                 const std::string& scanStamp, const std::string& punchId)
+{
+    // The store reads the record, decides, writes and commits in one call: the caller holds no lock after it.
+    std::vector<std::string> row;
+    resultCode = connection.run("select * from kiosk_punch(?, ?, ?, ?, ?)",
+                                {id, guardRepeats ? "true" : "false", processZoneName(), scanStamp, punchId}, &row);
+    if (resultCode != 0 || row.size() < 5) {
+        setOpenRecord({});
+        return;
+    }
+    setOpenRecord({id, row[1], row[2], row[3], row[4]});
+    const int status = std::atoi(row[0].c_str());
+    if (status != punchNotRecorded)
+        punchStatus = status;
+}
+
+void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, bool guardRepeats,
+                       const std::string* scanStamp, const std::string* punchId)
+{
+    const bool late = scanStamp != nullptr && punchId != nullptr;
+    if (connection.hasKioskFunctions()) {
+        punchThroughStore(connection, id, guardRepeats, late ? *scanStamp : std::string(),
+                          late ? *punchId : std::string());
+        return;
+    }
+    // A server's late punches go only through its own function, which a kiosk's role may call.
+    if (late && store::isServerName(dbName)) {
+        setOpenRecord({});
+        resultCode = SQLITE_AUTH;
+        return;
+    }
+    LocalStamp scan;
+    if (late && (punchId->empty() || !splitScanStamp(*scanStamp, scan))) {
+        setOpenRecord({});
+        resultCode = SQLITE_MISMATCH;
+        return;
+    }
     // The read, the decision and both writes are one fact: all of it happens or none.
     int status = punchNotRecorded;
     std::vector<std::string> shown; // the open record as this punch leaves it
@@ -271,12 +376,33 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         int rc = connection.run(readRecord + connection.forUpdate(), {id}, &record);
         if (rc != 0 || record.size() < 6)
             return rc;
+        if (late) {
+            std::vector<std::string> earlier;
+            rc = connection.run("select id, status, date_in, time_in, date_out, time_out from late_punches"
+                                " where punch_id = ?",
+                                {*punchId}, &earlier);
+            if (rc != 0)
+                return rc;
+            if (earlier.size() >= 6) {
+                if (earlier[0] != id)
+                    return SQLITE_CONSTRAINT; // a punch id is one scan of one badge
+                shown = {id, earlier[2], earlier[3], earlier[4], earlier[5]};
+                status = std::atoi(earlier[1].c_str());
+                return 0;
+            }
+        }
         // Read after the record is held, so a punch stamps no earlier than the one it waited for.
-        long long now = 0;
-        rc = connection.now(now);
+        long long clock = 0;
+        rc = connection.now(clock);
         if (rc != 0)
             return rc;
-        const LocalStamp stamp = localStamp(now);
+        long long now = clock;
+        if (late) {
+            now = *firstInstant(scan.date, scan.time);
+            if (now > clock || now < clock - latePunchSeconds)
+                return SQLITE_MISMATCH;
+        }
+        const LocalStamp stamp = late ? scan : localStamp(now);
         const std::string& date = stamp.date;
         const std::string& time = stamp.time;
 
@@ -293,12 +419,27 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         }
         // A badge scanned twice must not sign out the shift it just signed in: show the punch again.
         // The store's clock judges the age of the latest stamp, so every entrance agrees on a repeat.
-        const bool recent = closed ? stampedWithin(dOut, tOut, now, repeatScanSeconds)
-                                   : stampedWithin(dIn, tIn, now, repeatScanSeconds);
+        const std::string& latestDate = closed ? dOut : dIn;
+        const std::string& latestTime = closed ? tOut : tIn;
+        const bool recent = stampedWithin(latestDate, latestTime, now, repeatScanSeconds);
+        const auto keepLate = [&](const char* kind) {
+            if (!late)
+                return 0;
+            const LocalStamp applied = localStamp(clock);
+            return connection.run("insert into late_punches values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                  {*punchId, id, date, time, kind, std::to_string(status), shown[1], shown[2],
+                                   shown[3], shown[4], applied.date + " " + applied.time});
+        };
+        // A late scan older than the last punch stored cannot go before it: kept for the administrator only.
+        const auto latest = empty ? std::nullopt : firstInstant(latestDate, latestTime);
+        if (late && latest && *latest > now) {
+            shown = record;
+            return keepLate("after");
+        }
         if (guardRepeats && recent && !empty) {
             shown = record;
             status = open ? punchSignedIn : punchSignedOut;
-            return 0;
+            return keepLate("repeat");
         }
 
         if (open) {
@@ -307,6 +448,8 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, ?, ?, '')", {id, dIn, tIn, date, time});
             shown = {id, dIn, tIn, date, time};
             status = punchSignedOut;
+            if (rc == 0)
+                rc = keepLate("out");
         } else {
             rc = connection.run(
                 "update time_io set time_out = '', date_out = '', time_in = ?, date_in = ? where id = ?",
@@ -315,6 +458,8 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
                 rc = connection.run("insert into logs_time_io values (?, ?, ?, '', '', '')", {id, date, time});
             shown = {id, date, time, "", ""};
             status = punchSignedIn;
+            if (rc == 0)
+                rc = keepLate("in");
         }
         return rc;
     });
@@ -329,6 +474,54 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         punchStatus = status;
 }
 
+namespace store {
+
+std::string passwordHashFor(const std::string& typed, const std::string& setting)
+{
+    // "$ALG$v=19$m=KIB,t=PASSES,p=1$SALT": the fields crypto_pwhash_str writes before the hash.
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = setting.find('$', from)) != std::string::npos; from = at + 1)
+        parts.push_back(setting.substr(from, at - from));
+    parts.push_back(setting.substr(from));
+    if (parts.size() != 5 || !parts[0].empty() || parts[2] != "v=19")
+        return {};
+    int algorithm = 0;
+    if (parts[1] == "argon2id")
+        algorithm = crypto_pwhash_ALG_ARGON2ID13;
+    else if (parts[1] == "argon2i")
+        algorithm = crypto_pwhash_ALG_ARGON2I13;
+    else
+        return {};
+    unsigned long long kib = 0;
+    unsigned long long passes = 0;
+    unsigned lanes = 0;
+    char rest = 0;
+    if (std::sscanf(parts[3].c_str(), "m=%llu,t=%llu,p=%u%c", &kib, &passes, &lanes, &rest) != 3 || lanes != 1
+        || kib > crypto_pwhash_MEMLIMIT_MAX / 1024 || passes < crypto_pwhash_OPSLIMIT_MIN
+        || passes > crypto_pwhash_OPSLIMIT_MAX)
+        return {};
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    size_t saltLength = 0;
+    if (sodium_init() < 0
+        || sodium_base642bin(salt, sizeof salt, parts[4].data(), parts[4].size(), nullptr, &saltLength, nullptr,
+                             sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
+               != 0
+        || saltLength != sizeof salt)
+        return {};
+    unsigned char hash[32];
+    if (crypto_pwhash(hash, sizeof hash, typed.data(), typed.size(), salt, passes, static_cast<size_t>(kib * 1024),
+                      algorithm)
+        != 0)
+        return {};
+    char encoded[sodium_base64_ENCODED_LEN(sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    sodium_bin2base64(encoded, sizeof encoded, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_memzero(hash, sizeof hash);
+    return setting + "$" + encoded;
+}
+
+}
+
 bool SQLiteDB::isAdminPWValid(std::string typed)
 {
     // Earlier versions could store the hash of an empty password: Enter on an empty prompt must open nothing.
@@ -336,7 +529,27 @@ bool SQLiteDB::isAdminPWValid(std::string typed)
         results.clear();
         return false;
     }
-    exe("select * from config where key = 'adminpw'");
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return false;
+    }
+    if (connection.hasKioskFunctions()) {
+        // The stored hash never leaves the server: the typed password is hashed here with its salt and
+        // parameters, and the server compares the two.
+        results.clear();
+        std::vector<std::string> setting;
+        resultCode = connection.run("select kiosk_password_setting()", {}, &setting);
+        if (resultCode != 0 || setting.size() != 1 || setting[0].empty())
+            return false;
+        const std::string hash = store::passwordHashFor(typed, setting[0]);
+        if (hash.empty())
+            return false;
+        std::vector<std::string> same;
+        resultCode = connection.run("select kiosk_password_matches(?)", {hash}, &same);
+        return resultCode == 0 && same.size() == 1 && same[0] == "t";
+    }
+    exeOn(connection, "select * from config where key = 'adminpw'", true, {});
     if (results.size() < 3)
         return false;
 
@@ -402,7 +615,16 @@ int SQLiteDB::getSysPolicyLevel()
 
 void SQLiteDB::setSysPolicyLevel(std::string level)
 {
-    exe("update config set value = ? where key = 'syspolicy'", {std::move(level)});
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return;
+    }
+    if (connection.hasKioskFunctions())
+        exeOn(connection, "select kiosk_set_policy(?)", true, {std::move(level)});
+    else
+        exeOn(connection, "update config set value = ? where key = 'syspolicy'", true, {std::move(level)});
+    results.clear();
 }
 
 namespace {
@@ -452,7 +674,13 @@ void SQLiteDB::getDeptOpenRecords(std::string dept, std::string fromDate, std::s
         resultCode = SQLITE_ERROR;
         return;
     }
-    exe(*statement, {std::move(dept), std::move(fromDate), std::move(toDate)});
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return;
+    }
+    if (exeOn(connection, *statement, true, {std::move(dept), std::move(fromDate), std::move(toDate)}) == 0)
+        markLatePunches(connection, results, 8, [&](size_t row) { return results[row * 8]; }, 3);
 }
 
 void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField)
@@ -464,11 +692,18 @@ void SQLiteDB::getLogsTimeDate(std::string id, std::string fromDate, std::string
         resultCode = SQLITE_ERROR;
         return;
     }
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return;
+    }
     // Ordered by rowid so the punches come in the order they were written whichever index is used.
-    exe(std::string("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io where id = ? and ")
-            + column
-            + " between ? and ? order by rowid",
-        {std::move(id), std::move(fromDate), std::move(toDate)});
+    if (exeOn(connection,
+              std::string("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io where id = ? and ")
+                  + column + " between ? and ? order by rowid",
+              true, {std::move(id), std::move(fromDate), std::move(toDate)})
+        == 0)
+        markLatePunches(connection, results, 6, [&](size_t row) { return results[row * 6]; }, 1);
 }
 
 void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std::string toDate, int dateField,
@@ -480,11 +715,77 @@ void SQLiteDB::getLogsTimeDate(std::string /*unused*/, std::string fromDate, std
         resultCode = SQLITE_ERROR;
         return;
     }
-    exe(std::string("select staff.name, staff.dept, time_io.date_in, time_io.time_in, time_io.date_out, "
-                    "time_io.time_out, time_io.remarks from time_io join staff on time_io.id = staff.id "
-                    "where staff.dept = ? and time_io.")
-            + column + " between ? and ? order by time_io.rowid",
-        {std::move(dept), std::move(fromDate), std::move(toDate)});
+    store::Connection connection(dbName);
+    if (!connection.checkOpen(resultCode)) {
+        results.clear();
+        return;
+    }
+    // Each row's ID comes last, read for the late marks and then left out.
+    if (exeOn(connection,
+              std::string("select staff.name, staff.dept, time_io.date_in, time_io.time_in, time_io.date_out, "
+                          "time_io.time_out, time_io.remarks, time_io.id from time_io join staff on time_io.id = "
+                          "staff.id where staff.dept = ? and time_io.")
+                  + column + " between ? and ? order by time_io.rowid",
+              true, {std::move(dept), std::move(fromDate), std::move(toDate)})
+        != 0)
+        return;
+    markLatePunches(connection, results, 8, [&](size_t row) { return results[row * 8 + 7]; }, 2);
+    std::vector<std::string> shown;
+    shown.reserve(results.size() / 8 * 7);
+    for (size_t i = 0; i < results.size(); ++i)
+        if (i % 8 != 7)
+            shown.push_back(std::move(results[i]));
+    results.swap(shown);
+}
+
+void SQLiteDB::markLatePunches(store::Connection& connection, std::vector<std::string>& rows, size_t width,
+                               const std::function<std::string(size_t row)>& idOf, size_t dateInColumn)
+{
+    const size_t count = rows.size() / width;
+    if (count == 0)
+        return;
+    std::string first;
+    std::string last;
+    for (size_t r = 0; r < count; ++r)
+        for (const size_t c : {dateInColumn, dateInColumn + 2}) {
+            const std::string& date = rows[r * width + c];
+            if (date.empty())
+                continue;
+            if (first.empty() || date < first)
+                first = date;
+            if (last.empty() || date > last)
+                last = date;
+        }
+    if (first.empty())
+        return;
+    std::vector<std::string> late;
+    // A store from before late punches has no such table: its rows stay as they are.
+    if (connection.run("select id, kind, scan_date, scan_time from late_punches where scan_date between ? and ?"
+                       " and kind in ('in', 'out')",
+                       {first, last}, &late)
+        != 0)
+        return;
+    if (late.empty())
+        return;
+    const auto isLate = [&](const std::string& id, const char* kind, const std::string& date,
+                            const std::string& time) {
+        for (size_t i = 0; i + 3 < late.size(); i += 4)
+            if (late[i] == id && late[i + 1] == kind && late[i + 2] == date && late[i + 3] == time)
+                return true;
+        return false;
+    };
+    for (size_t r = 0; r < count; ++r) {
+        std::string* row = &rows[r * width];
+        const std::string id = idOf(r);
+        const size_t d = dateInColumn;
+        std::string mark;
+        if (!row[d].empty() && isLate(id, "in", row[d], row[d + 1]))
+            mark = "late in";
+        if (!row[d + 2].empty() && isLate(id, "out", row[d + 2], row[d + 3]))
+            mark += mark.empty() ? "late out" : ", late out";
+        if (!mark.empty())
+            row[d + 4] += row[d + 4].empty() ? mark : "; " + mark;
+    }
 }
 
 namespace {

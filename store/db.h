@@ -9,6 +9,10 @@
 
 namespace store {
 class Connection;
+
+/// The whole password hash text (as crypto_pwhash_str writes it) of typed under the algorithm, parameters and
+/// salt of a stored hash, given as the text before its last '$'; empty when that text cannot be read.
+std::string passwordHashFor(const std::string& typed, const std::string& setting);
 }
 
 /// The store's file, found by this relative name in each program's working directory.
@@ -60,6 +64,14 @@ public:
     /// with the same results, on one connection instead of two; except that within 60 seconds of the
     /// employee's last punch it writes nothing and leaves that punch's status and record again.
     void lookUpAndPunch(std::string id);
+    /// A punch an entrance kept while the store was away, applied now as if made at scanStamp ("YYYY-MM-DD
+    /// HH:MM:SS" in the store's time zone): lookUpAndPunch's results, with in or out and the repeat minute
+    /// judged against the open record as it is now and at the scan's time. Refused (SQLITE_MISMATCH, nothing
+    /// written) unless the scan time lies in the last 72 hours by the store's clock. A punchId applied before
+    /// writes nothing and reports that punch's result again. A scan older than the employee's last stored punch
+    /// writes nothing either (punchStatus punchNotRecorded) but is kept, like every late punch, in late_punches
+    /// for the administrator. On a server only the store's own punch function takes late punches.
+    void lookUpAndPunchLate(std::string id, const std::string& scanStamp, const std::string& punchId);
 
     // Staff and history queries.
     bool isIDValid(std::string id);
@@ -130,8 +142,17 @@ private:
     /// exe on a connection that is already open.
     int exeOn(store::Connection& connection, const std::string& sql, bool refresh,
               const std::vector<std::string>& params);
-    /// updateTimeDate on a connection that is already open; with guardRepeats, lookUpAndPunch's repeat rule.
-    void punchOn(store::Connection& connection, const std::string& id, bool guardRepeats = false);
+    /// updateTimeDate on a connection that is already open; with guardRepeats, lookUpAndPunch's repeat rule;
+    /// with a scan stamp and punch id, a late punch (lookUpAndPunchLate).
+    void punchOn(store::Connection& connection, const std::string& id, bool guardRepeats = false,
+                 const std::string* scanStamp = nullptr, const std::string* punchId = nullptr);
+    /// punchOn through the store's own punch function (see store::Connection::hasKioskFunctions).
+    void punchThroughStore(store::Connection& connection, const std::string& id, bool guardRepeats,
+                           const std::string& scanStamp, const std::string& punchId);
+    /// Shows in the remarks of the history rows in rows (width cells each, the employee's ID from idOf) which of
+    /// their sign-ins and sign-outs arrived late; rows stay as they are on a store without late punches.
+    void markLatePunches(store::Connection& connection, std::vector<std::string>& rows, size_t width,
+                         const std::function<std::string(size_t row)>& idOf, size_t dateInColumn);
     /// Opens the store and runs work inside one transaction on that connection (BEGIN IMMEDIATE for
     /// writes); any failure rolls back all of it. resultCode gets the open, begin, work or commit failure.
     int inOneTransaction(const std::function<int(store::Connection&)>& work, bool readOnly = false);

@@ -33,6 +33,24 @@ CREATE INDEX logs_time_io_date_in     ON logs_time_io (date_in);
 -- Payroll: records that end on or after a day, with where they began, without reading the rows.
 CREATE INDEX logs_time_io_date_out_date_in ON logs_time_io (date_out, date_in);
 
+-- Punches an entrance kept while the store was away and sent later: each punch id once, what it did, and
+-- the history row it made (the sign-in by id, scan_date and scan_time; the sign-out by date_out and time_out).
+-- kind: in, out, repeat (within the minute: nothing written), after (a later punch was there: nothing written).
+CREATE TABLE late_punches (
+    punch_id  TEXT UNIQUE,
+    id        TEXT,
+    scan_date TEXT,
+    scan_time TEXT,
+    kind      TEXT,
+    status    INTEGER,
+    date_in   TEXT,
+    time_in   TEXT,
+    date_out  TEXT,
+    time_out  TEXT,
+    applied   TEXT
+);
+CREATE INDEX late_punches_id ON late_punches (id, scan_date);
+
 CREATE TABLE holi (
     id    INTEGER PRIMARY KEY AUTOINCREMENT,
     name  TEXT,

@@ -601,6 +601,157 @@ TEST_P(PunchTest, TheKiosksScanWithinAMinuteOfTheLastPunchShowsItAgainAndWritesN
     }
 }
 
+// ---------------------------------------------------------------- late punches
+
+/// A scan time that many seconds before now by this process's clock, as an entrance's journal keeps it.
+std::string scanAgo(long long seconds)
+{
+    const Cells stamp = localStampIn(-seconds);
+    return stamp[0] + " " + stamp[1];
+}
+
+Cells latePunches()
+{
+    return sql("select punch_id, id, scan_date || ' ' || scan_time, kind, status from late_punches order by punch_id");
+}
+
+TEST_P(PunchTest, LatePunchesAreAppliedAtTheirScanTimeOnceAndShownAsLate)
+{
+    LocalZone zone("XXX-5");
+    addEmployee("7", "Ann", "Stores");
+    const std::string in = scanAgo(3 * 3600);
+    const std::string out = scanAgo(2 * 3600);
+
+    SQLiteDB db(currentStore());
+    db.lookUpAndPunchLate("7", in, "k1-0001");
+    ASSERT_EQ(db.resultCode, 0);
+    EXPECT_EQ(db.results, (Cells{"7", "Ann", "Stores"}));
+    EXPECT_EQ(db.punchStatus, 1);
+    EXPECT_EQ((Cells{db.dateIn + " " + db.timeIn, db.dateOut, db.timeOut}), (Cells{in, "", ""}));
+    db.lookUpAndPunchLate("7", out, "k1-0002");
+    ASSERT_EQ(db.resultCode, 0);
+    EXPECT_EQ(db.punchStatus, 2);
+    EXPECT_EQ((Cells{db.dateIn + " " + db.timeIn, db.dateOut + " " + db.timeOut}), (Cells{in, out}));
+    const Cells stored = history("7");
+    EXPECT_EQ(stored, (Cells{in.substr(0, 10), in.substr(11), "", "", "", in.substr(0, 10), in.substr(11),
+                             out.substr(0, 10), out.substr(11), ""}))
+        << "the history's own columns keep nothing but the stamps";
+
+    // A resend, as after a lost answer: nothing new, and the punch's own result again.
+    for (const auto& [punchId, status, shown] : {std::make_tuple("k1-0001", 1, Cells{in, ""}),
+                                                 std::make_tuple("k1-0002", 2, Cells{in, out})}) {
+        SCOPED_TRACE(punchId);
+        SQLiteDB again(currentStore());
+        again.lookUpAndPunchLate("7", punchId == std::string("k1-0001") ? in : out, punchId);
+        EXPECT_EQ(again.resultCode, 0);
+        EXPECT_EQ(again.punchStatus, status);
+        EXPECT_EQ((Cells{again.dateIn + " " + again.timeIn, again.dateOut.empty() ? "" : again.dateOut + " " + again.timeOut}),
+                  shown);
+    }
+    EXPECT_EQ(history("7"), stored);
+    EXPECT_EQ(latePunches(), (Cells{"k1-0001", "7", in, "in", "1", "k1-0002", "7", out, "out", "2"}));
+
+    // The Logs page and the console's department view say which stamps came late; a live punch stays plain.
+    SQLiteDB live(currentStore());
+    live.updateTimeDate("7");
+    ASSERT_EQ(live.punchStatus, 1);
+    SQLiteDB logs(currentStore());
+    logs.getLogsTimeDate("7", "2000-01-01", "2999-12-31", 0);
+    ASSERT_EQ(logs.results.size(), 18u);
+    EXPECT_EQ((Cells{logs.results[5], logs.results[11], logs.results[17]}),
+              (Cells{"late in", "late in, late out", ""}));
+    sql("update time_io set date_in = ?, time_in = ?, date_out = ?, time_out = ?, remarks = 'sick'",
+        {in.substr(0, 10), in.substr(11), out.substr(0, 10), out.substr(11)});
+    logs.getLogsTimeDate("", "2000-01-01", "2999-12-31", 0, "Stores");
+    EXPECT_EQ(logs.results, (Cells{"Ann", "Stores", in.substr(0, 10), in.substr(11), out.substr(0, 10),
+                                   out.substr(11), "sick; late in, late out"}));
+    logs.getDeptOpenRecords("Stores", "2000-01-01", "2999-12-31", 1);
+    ASSERT_EQ(logs.results.size(), 8u);
+    EXPECT_EQ(logs.results[7], "sick; late in, late out");
+}
+
+TEST_P(PunchTest, ALatePunchOutsideTheLastThreeDaysOrOfNoTimeIsRefusedWhole)
+{
+    LocalZone zone("XXX-5");
+    addEmployee("7", "Ann", "Stores");
+    struct Case
+    {
+        const char* what;
+        std::string scan;
+        const char* punchId;
+    };
+    const Case cases[] = {
+        {"in the future", scanAgo(-120), "p1"},
+        {"older than 72 hours", scanAgo(72 * 3600 + 120), "p2"},
+        {"no date", "2026-02-30 08:00:00", "p3"},
+        {"another shape", scanAgo(60).substr(0, 16), "p4"},
+        {"no punch id", scanAgo(60), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SQLiteDB db(currentStore());
+        db.lookUpAndPunchLate("7", c.scan, c.punchId);
+        EXPECT_EQ(db.resultCode, SQLITE_MISMATCH);
+        EXPECT_EQ(openRecord("7"), (Cells{"", "", "", ""}));
+        EXPECT_TRUE(history("7").empty());
+        EXPECT_TRUE(latePunches().empty());
+    }
+    SQLiteDB db(currentStore());
+    db.lookUpAndPunchLate("7", scanAgo(72 * 3600 - 120), "p5");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_EQ(db.punchStatus, 1) << "just inside the three days";
+    db.lookUpAndPunchLate("8", scanAgo(60), "p6");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_TRUE(db.results.empty()) << "nobody has that ID";
+    EXPECT_EQ(latePunches().size(), 5u);
+}
+
+TEST_P(PunchTest, ALatePunchSignsInOrOutByTheRecordItMeetsAndItsScanTime)
+{
+    LocalZone zone("XXX-5");
+    struct Case
+    {
+        const char* what;
+        std::optional<int> signedIn, signedOut; // seconds ago; none: empty
+        int scan;                               // seconds ago
+        const char* kind;
+        int status;
+    };
+    const Case cases[] = {
+        {"never punched", {}, {}, 600, "in", 1},
+        {"signed in before the scan", 3600, {}, 600, "out", 2},
+        {"signed out before the scan", 7200, 3600, 600, "in", 1},
+        {"signed in 40 s before the scan: a double scan", 640, {}, 600, "repeat", 1},
+        {"signed out 59 s before the scan", 7200, 659, 600, "repeat", 2},
+        {"signed in 61 s before the scan", 661, {}, 600, "out", 2},
+        {"signed in after the scan, at another entrance", 300, {}, 600, "after", 0},
+        {"signed out after the scan", 7200, 300, 600, "after", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeStore();
+        makeStore();
+        addEmployee("7", "Ann", "Stores");
+        const auto ago = [](std::optional<int> seconds) { return seconds ? localStampIn(-*seconds) : Cells{"", ""}; };
+        Cells record = ago(c.signedIn);
+        const Cells out = ago(c.signedOut);
+        record.insert(record.end(), out.begin(), out.end());
+        sql("update time_io set date_in = ?, time_in = ?, date_out = ?, time_out = ?", record);
+
+        SQLiteDB db(currentStore());
+        db.lookUpAndPunchLate("7", scanAgo(c.scan), "p");
+        ASSERT_EQ(db.resultCode, 0);
+        EXPECT_EQ(db.punchStatus, c.status);
+        const bool written = c.kind == std::string("in") || c.kind == std::string("out");
+        EXPECT_EQ(history("7").size(), written ? 5u : 0u);
+        EXPECT_EQ(openRecord("7") == record, !written);
+        EXPECT_EQ((Cells{db.dateIn, db.timeIn, db.dateOut, db.timeOut}), openRecord("7")) << "shows what is stored";
+        const Cells kept = latePunches();
+        ASSERT_EQ(kept.size(), 5u);
+        EXPECT_EQ(kept[3], c.kind);
+    }
+}
+
 TEST_P(PunchTest, FailedHistoryWriteLeavesNoHalfPunch)
 {
     addEmployee("7", "Ann", "Stores");

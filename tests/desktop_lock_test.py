@@ -70,6 +70,14 @@ def server_keys_off(keymap):
     return bool(blocks)
 
 
+def window_state(desktop, window):
+    return desktop.run(["xprop", "-id", str(window), "_NET_WM_STATE"])
+
+
+def iconic(desktop, window):
+    return "window state: Iconic" in desktop.run(["xprop", "-id", str(window), "WM_STATE"])
+
+
 class Desktop:
     """A virtual display of its own with a window manager, a panel, desktop icons, a task manager and an
     ordinary window."""
@@ -341,6 +349,39 @@ class DesktopLockTest(unittest.TestCase):
                 self.assertEqual(server_keys_off(d.keymap()), panel)
                 self.assertEqual(self.alt_tab_switches(kiosk), not panel)
         self.assertEqual(d.keymap(), d.keymap_before)
+
+    def test_a_locked_kiosk_stays_in_front_and_lets_go_at_level_1(self):
+        d = self.desktop
+        kiosk = self.kiosk(8)
+        self.expect_hidden((True, True, True), "level 8")
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" in window_state(d, kiosk.window), "the kiosk kept above others")
+
+        # A minimise request through the window manager, as its title bar's button sends: the kiosk comes back.
+        # The window manager takes requests in order, so once the ordinary window minimised after it is
+        # down, the kiosk's request has been carried out too.
+        d.run(["xdotool", "windowminimize", str(kiosk.window)], check=True)
+        d.run(["xdotool", "windowminimize", str(d.ordinary)], check=True)
+        wait_for(lambda: iconic(d, d.ordinary), "the window manager to minimise the ordinary window")
+        wait_for(lambda: not iconic(d, kiosk.window) and d.mapped(kiosk.window), "the kiosk back on screen")
+        d.run(["xdotool", "windowmap", str(d.ordinary)])
+
+        # Another program takes the keys: the kiosk takes them back, and a badge reader's ID reaches it.
+        d.run(["xdotool", "windowactivate", str(d.ordinary)])
+        wait_for(lambda: d.active() == kiosk.window, "the kiosk to take the keys back")
+        d.type("1001")
+        d.key("Return")
+        wait_for(lambda: kiosk.punches() == [("1001",)], "the punch of 1001")
+
+        # At level 1 it is an ordinary window again.
+        kiosk.set_level(1)
+        self.expect_hidden((False, False, False), "level 1")
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" not in window_state(d, kiosk.window), "the kiosk no longer above")
+        d.activate(d.ordinary)
+        d.run(["xdotool", "windowminimize", str(kiosk.window)], check=True)
+        wait_for(lambda: iconic(d, kiosk.window), "the window manager to minimise the kiosk")
+        self.assertEqual(d.active(), d.ordinary)
+        d.activate(kiosk.window)
+        self.assertEqual(kiosk.close_with_password(), 0)
 
     def test_windows_opened_again_are_hidden_on_the_next_pass(self):
         d = self.desktop

@@ -80,9 +80,12 @@ int kioskRole(const Options& options)
     if (const std::string problem = storeProblem(db); !problem.empty())
         return fail(problem);
     std::string error;
-    if (store::grantKioskRole(db, role, error) != 0)
+    std::vector<std::string> notes;
+    if (store::grantKioskRole(db, role, error, &notes) != 0)
         return fail("cannot give " + role + " a kiosk's rights in " + shown(db) + ": " + error);
     std::cout << "The role " << role << " may now do in " << shown(db) << " what a kiosk does, and nothing more.\n";
+    for (const std::string& note : notes)
+        std::cerr << "ostrel-setup: note: " << note << "\n";
     return ok;
 }
 

@@ -75,6 +75,8 @@ public:
     virtual int checkpoint(bool& blocked) = 0;
     /// Copies every page of this store as one snapshot into dest, an empty store of the same engine.
     virtual Backup backupInto(Session& dest, std::chrono::seconds patience) = 0;
+    /// True when the store's kiosk operations are functions of the store that run with its owner's rights.
+    virtual bool hasKioskFunctions() { return false; }
 };
 
 /// The code of a COMMIT that a server connection lost before its answer came: the change may have been made.

@@ -104,6 +104,7 @@ struct Link
     std::unordered_map<std::string, Prepared> prepared;
     int nextName = 0;
     long long changes = 0;
+    bool kioskFunctions = false; // known to be there; a store without them is asked again
     std::string error; // the last failure's message, without any password
 
     Link() = default;
@@ -370,6 +371,17 @@ public:
     Backup backupInto(Session&, std::chrono::seconds) override
     {
         return {Backup::Step::start, SQLITE_MISUSE, "a store on a server is copied row by row"};
+    }
+
+    bool hasKioskFunctions() override
+    {
+        if (!link_->kioskFunctions) {
+            int code = SQLITE_OK;
+            Result found(execute("select to_regprocedure('kiosk_punch(text,boolean,text,text,text)') is not null", {},
+                                 code));
+            link_->kioskFunctions = found.r != nullptr && PQntuples(found.r) == 1 && *PQgetvalue(found.r, 0, 0) == 't';
+        }
+        return link_->kioskFunctions;
     }
 
     /// The statement of this text prepared on the connection (once per connection); null on a failure,

@@ -51,7 +51,7 @@ void removeStore(const std::string& storeName)
 {
     if (store::isServerName(storeName)) {
         store::Connection connection(storeName);
-        ASSERT_EQ(connection.runScript("drop table if exists staff, time_io, logs_time_io, holi, config, temp cascade"),
+        ASSERT_EQ(connection.runScript("drop table if exists staff, time_io, logs_time_io, holi, config, temp, late_punches cascade"),
                   0)
             << connection.errorMessage();
         return;
