@@ -109,7 +109,7 @@ wxString HolidayViewDlg::pickedDay() const
     return holiAddDate->GetValue().FormatISODate().Mid(5, 5);
 }
 
-void HolidayViewDlg::refreshHolidayList()
+void HolidayViewDlg::refreshHolidayList(bool failureSaid)
 {
     SQLiteDB db(store::programStore());
     db.getHolidayDates();
@@ -121,6 +121,9 @@ void HolidayViewDlg::refreshHolidayList()
     rowCount = static_cast<int>(db.results.size() / 3);
     fillGrid(*grid, rowCount, 2, [&](int row, int column) { return fromStore(db.results[3 * row + 1 + column]); });
     grid->EndBatch();
+    // An empty list would say there are no holidays, and the payroll pays none.
+    if (db.resultCode != 0 && !failureSaid)
+        showError(this, fromStore(admintext::notDoneMessage("The holiday list could not be read", db.resultCode)));
 }
 
 void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
@@ -134,7 +137,7 @@ void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
     const size_t before = db.results.size();
     if (db.resultCode != 0) {
         showError(this, fromStore(admintext::notDoneMessage(what, db.resultCode)));
-        refreshHolidayList();
+        refreshHolidayList(true);
         return;
     }
     db.insertHolidayDate(name, date);
@@ -147,7 +150,7 @@ void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
         wxMessageBox("Duplicate holiday. Please check the holiday name/date.", "Error", wxOK | wxICON_ERROR, this);
     else if (inserted != 0)
         showError(this, fromStore(admintext::notDoneMessage(what, inserted)));
-    refreshHolidayList();
+    refreshHolidayList(inserted != 0);
 }
 
 void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
@@ -166,7 +169,7 @@ void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
                                     : admintext::storeFailureReason(db.resultCode) + ".";
         showError(this, fromStore(holidayText(oldName, oldDate) + " was not changed: " + why));
     }
-    refreshHolidayList();
+    refreshHolidayList(db.resultCode != 0);
 }
 
 void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
@@ -179,7 +182,7 @@ void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
     db.deleteHolidayDate(date, name);
     if (db.resultCode != 0)
         showError(this, fromStore(admintext::notDoneMessage(holidayText(name, date) + " was not deleted", db.resultCode)));
-    refreshHolidayList();
+    refreshHolidayList(db.resultCode != 0);
 }
 
 void HolidayViewDlg::holiHoliListGridRangeSelect(wxGridRangeSelectEvent& event)

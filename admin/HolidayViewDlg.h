@@ -24,7 +24,8 @@ public:
     virtual ~HolidayViewDlg();
 
     /// Reloads the table from the store: one row per holiday, or one empty row when there is none.
-    void refreshHolidayList();
+    /// Reads the list again; a store that cannot be read is said in an error box unless one was just shown.
+    void refreshHolidayList(bool failureSaid = false);
 
     void holiUpdateButtonClick(wxCommandEvent& event);
     void holiHoliListGridRangeSelect(wxGridRangeSelectEvent& event);

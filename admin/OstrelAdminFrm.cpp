@@ -1,5 +1,6 @@
 #include "admin/OstrelAdminFrm.h"
 
+#include "admin/CorrectionsPage.h"
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"
 #include "admin/adminabout.h"
@@ -13,12 +14,14 @@
 #include "ui/framepieces.h"
 #include "ui/gridrows.h"
 #include "ui/messages.h"
+#include "domain/cleantext.h"
 #include "domain/printheading.h"
 #include "ui/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
 #include "domain/CSV.h"
 #include "store/db.h"
 #include "store/store_conf.h"
+#include "store/store_zone.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -32,6 +35,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/numformatter.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -41,9 +45,11 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <iostream>
 
@@ -80,6 +86,8 @@ wxBEGIN_EVENT_TABLE(OstrelAdminFrm, wxFrame)
     EVT_BUTTON(ID_PAYVIEWHOLIDAYSBUTTON, OstrelAdminFrm::payViewHolidaysButtonClick)
     EVT_BUTTON(ID_PAYEMPVERIFYBUTTON, OstrelAdminFrm::payEmpVerifyButtonClick)
     EVT_BUTTON(ID_PAYSINREPORTBUTTON, OstrelAdminFrm::paySinReportButtonClick)
+    EVT_BUTTON(ID_PAYEXPLAINBUTTON, OstrelAdminFrm::payExplainButtonClick)
+    EVT_NOTEBOOK_PAGE_CHANGED(ID_MAINNOTEBOOK, OstrelAdminFrm::mainNotebookPageChanged)
 wxEND_EVENT_TABLE()
 
 OstrelAdminFrm::OstrelAdminFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
@@ -90,6 +98,8 @@ OstrelAdminFrm::OstrelAdminFrm(wxWindow* parent, wxWindowID id, const wxString& 
     searchRowCount = 0;
     SQLiteDB db(store::programStore());
     passwordGate();
+    if (!IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(this))
+        showZoneNotice();
 
     // The rest runs whatever the gate decided: a refused window is only queued for deletion.
     prepareResultsGrid();
@@ -134,6 +144,7 @@ void OstrelAdminFrm::CreateGUIControls()
     addCentredPage(*mainNotebook, "Payroll", "pay", ID_PAYPAGE, pageArea, wxTAB_TRAVERSAL, ID_PAYPANEL,
                    wxRect(5, 5, 640, 425), payPage, payPanel);
     createPayrollControls();
+    correctionsPage = new CorrectionsPage(*mainNotebook);
     mainNotebook->ChangeSelection(0);
 
 
@@ -285,6 +296,13 @@ void OstrelAdminFrm::createPayrollControls()
     // The trailing space is part of the label's fixed text; keep it.
     payTypeLabel1 = label(ID_PAYTYPELABEL1, "Create Payroll For: ", wxPoint(48, 20), wxSize(93, 17), wxALIGN_LEFT,
                           "payTypeLabel1");
+    // Owners read the overtime rate as the whole rate of an overtime hour and Days as days worked.
+    payExplainButton = button(ID_PAYEXPLAINBUTTON, "What the &Figures Mean", wxPoint(463, 379), wxSize(137, 25),
+                              "payExplainButton");
+    const wxString explained = fromStore(admintext::payFiguresExplained());
+    for (wxWindow* control : std::initializer_list<wxWindow*>{payRegHourLabel, payRegHourField, payOTHourLabel,
+                                                              payOTHourField, payRegWorkHourLabel, payRegWorkHourField})
+        control->SetToolTip(explained);
 }
 
 wxMenuBar* OstrelAdminFrm::createMenuBar()
@@ -334,7 +352,7 @@ void OstrelAdminFrm::SetTabOrder()
            searchDeleteButton, searchButton, searchClearButton, searchResultsGrid});
     chain({payTypeChoice, payFromDate, payToDate, payIDField, payEmpVerifyButton, payRegWorkHourField,
            payViewHolidaysButton, payRegHourField, payOTHourField, payDecPlaceChoice, payOTHoliChoice,
-           paySinReportButton});
+           paySinReportButton, payExplainButton});
     chain({addIDField, addDeptField, addNameField, addStaffButton, addClearButton});
 }
 
@@ -355,6 +373,17 @@ void OstrelAdminFrm::passwordGate()
         break;
     }
     Destroy();
+}
+
+void OstrelAdminFrm::showZoneNotice()
+{
+    // The console writes to the store: one without a zone takes this machine's here, and says so.
+    const std::string notice = store::zoneNotice(store::settleZone(store::programStore()));
+    if (notice.empty())
+        return;
+    CreateStatusBar(1);
+    SetStatusText(fromStore(notice));
+    GetSizer()->SetSizeHints(this);
 }
 
 void OstrelAdminFrm::prepareResultsGrid()
@@ -416,6 +445,12 @@ void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
     const std::string name = toStore(addNameField->GetValue());
     const std::string dept = toStore(addDeptField->GetValue());
     const std::string id = toStore(addIDField->GetValue());
+    const std::string unclean = admintext::uncleanFieldsMessage("Staff ID " + cleantext::shown(id) + " was not added",
+                                                                {{"ID", id}, {"name", name}, {"department", dept}});
+    if (!unclean.empty()) {
+        showError(this, fromStore(unclean));
+        return;
+    }
     db.addStaff(id, dept, name);
     if (db.resultCode != 0)
         showError(this, fromStore(admintext::addStaffRefusal(id, db.resultCode)));
@@ -482,6 +517,9 @@ void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
     fixSize(*searchResultsGrid, resultsListSize);
     searchResultsGrid->AutoSizeColumns(true);
     searchResultsGrid->FitInside();
+    // An empty table would say the employee is gone.
+    if (db.resultCode != 0)
+        showError(this, fromStore(admintext::searchFailedMessage(db.resultCode)));
 }
 
 void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
@@ -493,8 +531,16 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
     SQLiteDB db(store::programStore());
     const std::string key = toStore(searchIDField->GetValue());
     const std::string newId = toStore(searchResultsGrid->GetCellValue(0, 0));
-    db.updateStaff(newId, toStore(searchResultsGrid->GetCellValue(0, 1)),
-                   toStore(searchResultsGrid->GetCellValue(0, 2)), key);
+    const std::string name = toStore(searchResultsGrid->GetCellValue(0, 1));
+    const std::string dept = toStore(searchResultsGrid->GetCellValue(0, 2));
+    const std::string unclean = admintext::uncleanFieldsMessage(
+        key.empty() ? "Nothing was updated" : "Staff ID " + cleantext::shown(key) + " was not updated",
+        {{"ID", newId}, {"name", name}, {"department", dept}});
+    if (!unclean.empty()) {
+        showError(this, fromStore(unclean));
+        return;
+    }
+    db.updateStaff(newId, name, dept, key);
     const std::string refusal = admintext::updateStaffRefusal(key, newId, db.resultCode);
     if (!refusal.empty())
         showError(this, fromStore(refusal));
@@ -545,19 +591,28 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
         return std::nullopt;
     std::optional<wxBusyCursor> busy(std::in_place);
     CSV csv(toStore(path));
-    std::string refusal = "Wrong File Type";
-    if (csv.fileType == layout) {
-        const admintext::ListRows rows = admintext::sortRows(command, csv.records);
-        SQLiteDB db(store::programStore());
-        if (rows.items > 0)
-            run(db, rows.cells);
-        refusal = admintext::massRefusalMessage(command, db.refused, rows.items + rows.bad.size(), db.resultCode,
-                                                rows.bad);
+    // Blank lines and a spoilt last line do not decide what kind of list the file is.
+    const int fileLayout = admintext::listLayout(csv.records);
+    if (fileLayout != layout) {
+        busy.reset();
+        showError(this, "Wrong File Type");
+        return fileLayout;
     }
+    const admintext::ListRows rows = admintext::sortRows(command, csv.records);
+    SQLiteDB db(store::programStore());
+    if (rows.items > 0)
+        run(db, rows.cells);
+    const std::size_t done = rows.items - std::min(rows.items, db.refused.size());
+    const std::string refusal
+        = admintext::massRefusalMessage(command, db.refused, rows.items + rows.bad.size(), db.resultCode, rows.bad);
+    const std::string summary = admintext::massSummary(command, done, rows.headerLine, refusal);
     busy.reset();
-    if (!refusal.empty())
-        showError(this, fromStore(refusal));
-    return csv.fileType;
+    // Every run ends with what it did, so a silent import is never taken for one that went in.
+    if (refusal.empty())
+        wxMessageBox(fromStore(summary), "Info", wxOK | wxICON_INFORMATION, this);
+    else
+        showError(this, fromStore(summary));
+    return fileLayout;
 }
 
 void OstrelAdminFrm::WxopenClick(wxCommandEvent&)
@@ -587,7 +642,7 @@ void OstrelAdminFrm::importHoliMenu(wxCommandEvent&)
 
 void OstrelAdminFrm::exportList(wxCommandEvent&)
 {
-    const FileAnswer chosen = askForFile(this, exportSaveDialog, "*.*", wxFD_SAVE);
+    const FileAnswer chosen = askForFile(this, exportSaveDialog, "*.*", wxFD_SAVE, &exportHeader);
     const wxString& prefix = chosen.path;
     if (chosen.answer != wxID_OK || prefix.empty())
         return;
@@ -597,7 +652,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     std::vector<std::string> problems;
     for (const admintext::ExportFile& file : admintext::exportFiles(toStore(prefix))) {
         // An empty file in place of a table the store would not give would look like an empty table.
-        if (db.exportTable(file.table, file.path))
+        if (db.exportTable(file.table, file.path, exportHeader))
             continue;
         if (db.resultCode != 0)
             problems.push_back(admintext::exportNotRead(file, db.resultCode));
@@ -649,7 +704,9 @@ void OstrelAdminFrm::resetStaffTimeIO(wxCommandEvent&)
 
 void OstrelAdminFrm::setAdminPWClick(wxCommandEvent&)
 {
-    setAdminPWDlg dialog(nullptr, 1, "Set Admin Password", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    // Over the console, where the administrator is looking, not in a corner of the screen.
+    setAdminPWDlg dialog(this, 1, "Set Admin Password", wxDefaultPosition, wxDefaultSize, ownDialogStyle);
+    dialog.CentreOnParent();
     dialog.ShowModal();
 }
 
@@ -671,6 +728,42 @@ void OstrelAdminFrm::payTypeChoiceSelected(wxCommandEvent&)
         payIDField->Clear();
         payDeptField->Clear();
         payNameField->Clear();
+    }
+}
+
+void OstrelAdminFrm::payExplainButtonClick(wxCommandEvent&)
+{
+    wxMessageBox(fromStore(admintext::payFiguresExplained()), "What the Figures Mean", wxOK | wxICON_INFORMATION,
+                 this);
+}
+
+void OstrelAdminFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
+{
+    event.Skip();
+    // An import or an Add since the console started may have brought new departments.
+    if (event.GetSelection() == mainNotebook->FindPage(payPage))
+        refreshPayDepartments();
+}
+
+void OstrelAdminFrm::refreshPayDepartments()
+{
+    SQLiteDB db(store::programStore());
+    db.getDeptList();
+    if (db.resultCode != 0) {
+        showError(this, fromStore(admintext::notDoneMessage("The department list was not read again", db.resultCode)));
+        return;
+    }
+    const wxString chosen = payTypeChoice->GetStringSelection();
+    // "All Employees" and "Specify Employee" stay; the departments after them are read anew.
+    while (payTypeChoice->GetCount() > 2)
+        payTypeChoice->Delete(2);
+    for (const std::string& dept : db.results)
+        payTypeChoice->Append(fromStore(dept));
+    const int again = payTypeChoice->FindString(chosen, true);
+    payTypeChoice->SetSelection(again == wxNOT_FOUND ? 0 : again);
+    if (again == wxNOT_FOUND) {
+        wxCommandEvent changed(wxEVT_CHOICE, ID_PAYTYPECHOICE);
+        payTypeChoiceSelected(changed);
     }
 }
 
@@ -710,9 +803,26 @@ void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
 
     const std::string from = toStore(payFromDate->GetValue().FormatISODate());
     const std::string to = toStore(payToDate->GetValue().FormatISODate());
-    const std::string regRate = toStore(payRegHourField->GetValue());
-    const std::string otRate = toStore(payOTHourField->GetValue());
-    const std::string regHours = toStore(payRegWorkHourField->GetValue());
+    const bool localeComma = wxNumberFormatter::GetDecimalSeparator() == ',';
+    std::string numbers[3];
+    const std::pair<wxTextCtrl*, const char*> fields[3] = {{payRegHourField, "Regular Pay / Hour"},
+                                                           {payOTHourField, "OT Pay / Hour"},
+                                                           {payRegWorkHourField, "Regular Working Hours"}};
+    for (int i = 0; i < 3; ++i) {
+        const std::string typed = toStore(fields[i].first->GetValue());
+        const std::optional<std::string> number = admintext::payNumber(typed, localeComma);
+        if (!number) {
+            busy.reset();
+            // An empty report would pass for a period without work.
+            showError(this, fromStore(admintext::notANumberMessage(fields[i].second, typed)));
+            fields[i].first->SetFocus();
+            return;
+        }
+        numbers[i] = *number;
+    }
+    const std::string& regRate = numbers[0];
+    const std::string& otRate = numbers[1];
+    const std::string& regHours = numbers[2];
     if (who == "Specify Employee")
         db.calculatePay(toStore(payIDField->GetValue()), from, to, regRate, otRate, regHours);
     else

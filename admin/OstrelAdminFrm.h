@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+class CorrectionsPage;
 class SQLiteDB;
 
+class wxBookCtrlEvent;
 class wxButton;
 class wxChoice;
 class wxDatePickerCtrl;
@@ -71,12 +73,16 @@ public:
     void payViewHolidaysButtonClick(wxCommandEvent& event);
     void payEmpVerifyButtonClick(wxCommandEvent& event);
     void paySinReportButtonClick(wxCommandEvent& event);
+    void payExplainButtonClick(wxCommandEvent& event);
+    void mainNotebookPageChanged(wxBookCtrlEvent& event);
 
     wxNotebook* mainNotebook = nullptr;
     wxMenuBar* mainMenuBar = nullptr;
     wxFileDialog* csvOpenDialog = nullptr;    // only while it asks
     wxFileDialog* exportSaveDialog = nullptr; // only while it asks
     int searchRowCount = 0;
+    /// The fourth page: forgotten sign-outs, who is in, and corrections of punches with their log.
+    CorrectionsPage* correctionsPage = nullptr;
 
     // Search page.
     wxPanel* searchPage = nullptr;
@@ -146,6 +152,9 @@ public:
     wxChoice* payDecPlaceChoice = nullptr;
     wxChoice* payTypeChoice = nullptr;
     wxStaticText* payTypeLabel1 = nullptr;
+    wxButton* payExplainButton = nullptr;
+    /// Whether Export List writes a header row first; the check box beside its save question keeps it.
+    bool exportHeader = false;
 
     enum
     {
@@ -230,6 +239,7 @@ public:
         ID_PAYDECPLACECHOICE = 1141,
         ID_PAYTYPECHOICE = 1142,
         ID_PAYTYPELABEL1 = 1143,
+        ID_PAYEXPLAINBUTTON = 1160,
     };
 
 private:
@@ -241,6 +251,8 @@ private:
     void SetTabOrder();
     /// Asks once for the administrator password; a refusal or Cancel destroys the window.
     void passwordGate();
+    /// Says in the status text when this machine's time zone is not the store's, or the store took it.
+    void showZoneNotice();
     /// Labels and sizes of the results table as the Search page starts.
     void prepareResultsGrid();
     /// Empties the results table down to its one remaining row.
@@ -254,6 +266,8 @@ private:
     /// not done, with the store's reason.
     void runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
                       const std::string& notDone);
+    /// Reads the departments into the Payroll page's choice again, keeping the entry chosen when it is still there.
+    void refreshPayDepartments();
     /// Shows the CSV open dialog; the chosen path, or empty when cancelled.
     wxString chooseCsvFile(bool traced);
     using ListCommand = std::function<void(SQLiteDB&, const std::vector<std::string>&)>;

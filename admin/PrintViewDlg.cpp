@@ -8,11 +8,14 @@
 #include "ui/messages.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +103,28 @@ void PrintViewDlg::refreshPrintList()
     });
     printViewGrid->AutoSizeColumns(true);
     printViewGrid->AdjustScrollbars();
+    fitToTable();
+}
+
+void PrintViewDlg::fitToTable()
+{
+    // Room for a scroll bar either way, so the last column is never cut by one.
+    const int scrollBar = 20;
+    int width = printViewGrid->GetRowLabelSize() + scrollBar;
+    for (int c = 0; c < printViewGrid->GetNumberCols(); ++c)
+        width += printViewGrid->GetColSize(c);
+    int height = printViewGrid->GetColLabelSize() + scrollBar;
+    for (int r = 0; r < printViewGrid->GetNumberRows(); ++r)
+        height += printViewGrid->GetRowSize(r);
+    const wxSize grow(std::max(0, width - gridStart_.width), std::max(0, height - gridStart_.height));
+    wxSize wanted = GetSize() + grow;
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    wanted.DecTo(screen.GetSize());
+    wanted.IncTo(GetMinSize());
+    if (wanted != GetSize()) {
+        SetSize(wanted);
+        Centre();
+    }
 }
 
 bool PrintViewDlg::confirmReplace(const wxString& path)
@@ -130,7 +155,7 @@ void PrintViewDlg::printViewButtonClick(wxCommandEvent&)
 
 void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
 {
-    const FileAnswer chosen = askForFile(this, saveFileDialog, singleSaveWildcard, saveStyle);
+    const FileAnswer chosen = askForFile(this, saveFileDialog, singleSaveWildcard, saveStyle, &csvHeader);
     wxString path = chosen.path;
     const bool csv = chosen.filterIndex == 0;
     printData = std::make_unique<PrintData>("", printViewGrid);
@@ -143,7 +168,11 @@ void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
         if (wxFileExists(path) && !confirmReplace(path))
             return;
     }
-    const bool written = csv ? CSV().write(path.utf8_string(), payRows, payColumns) : printData->writeHTML(path);
+    std::vector<std::string> cells;
+    if (csvHeader)
+        cells = CSV::headerRow(payColumns);
+    cells.insert(cells.end(), payRows.begin(), payRows.end());
+    const bool written = csv ? CSV().write(path.utf8_string(), cells, payColumns) : printData->writeHTML(path);
     if (!written)
         showError(this, wxString::FromUTF8(admintext::exportNotWritten(path.utf8_string())));
 }

@@ -47,6 +47,7 @@ public:
     wxString otRate;
     wxString otHoli;
     wxString period; // the report's From and To dates, printed at the top of every page
+    bool csvHeader = false; // Single Save's CSV begins with the column names; its save question's check box
     std::unique_ptr<PrintData> printData;
 
     enum
@@ -59,6 +60,8 @@ public:
     };
 
 private:
+    /// Grows the window until the table shows every column (and row), or to the largest the screen holds.
+    void fitToTable();
     void CreateGUIControls();
 
     // Where the table and buttons stand at the starting size; a larger window grows the table with it.

@@ -1,11 +1,14 @@
 #include "admin/admintext.h"
 
+#include "domain/cleantext.h"
 #include "store/connection.h"
 #include "store/failure.h"
 #include "domain/payroll_number.h"
 #include "store/store_conf.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 
 namespace admintext {
@@ -80,6 +83,9 @@ std::string storeFailureReason(int resultCode)
         return "the database is damaged";
     case store::Failure::duplicate:
         return "the database refused it as a duplicate";
+    case store::Failure::badValue:
+        return "the database does not keep that value (text that is not valid UTF-8 or holds a NUL byte, or a "
+               "holiday date that is no real MM-DD)";
     case store::Failure::denied:
         return "the database does not allow this user to do it";
     case store::Failure::noMemory:
@@ -112,6 +118,19 @@ std::string addStaffRefusal(const std::string& id, int resultCode)
     return "Staff ID " + id + " was not added: " + storeFailureReason(resultCode) + ".";
 }
 
+std::string uncleanFieldsMessage(const std::string& head, const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string faults;
+    for (const auto& [field, value] : fields) {
+        const cleantext::Fault fault = cleantext::faultOf(value);
+        if (fault != cleantext::Fault::none)
+            faults += (faults.empty() ? "" : ", and ") + ("the " + field + " " + cleantext::describe(fault));
+    }
+    if (faults.empty())
+        return "";
+    return head + ": " + faults + ". The database keeps only text of valid UTF-8 without NUL bytes.";
+}
+
 std::string updateStaffRefusal(const std::string& oldId, const std::string& newId, int resultCode)
 {
     const std::string head = oldId.empty() ? "Nothing was updated: " : "Staff ID " + oldId + " was not updated: ";
@@ -134,7 +153,7 @@ std::string firstFew(const std::vector<std::string>& items)
     const std::size_t shown = 5;
     std::string text;
     for (std::size_t i = 0; i < items.size() && i < shown; ++i)
-        text += (i == 0 ? "" : ", ") + items[i];
+        text += (i == 0 ? "" : ", ") + cleantext::shown(items[i]);
     if (items.size() > shown)
         text += " and " + std::to_string(items.size() - shown) + " more";
     return text;
@@ -144,7 +163,8 @@ std::string firstFew(const std::vector<std::string>& items)
 std::string shortLabel(const std::string& value)
 {
     const std::size_t longest = 20;
-    std::string text = value.substr(0, value.find_first_of("\r\n"));
+    // Shown with its bad bytes replaced, or the whole message would not convert for the window.
+    std::string text = cleantext::shown(value.substr(0, value.find_first_of("\r\n")));
     if (text.size() <= longest)
         return text;
     std::size_t cut = longest;
@@ -156,14 +176,17 @@ std::string shortLabel(const std::string& value)
 std::string rowName(const BadRow& row)
 {
     const std::string label = shortLabel(row.first);
-    return "line " + std::to_string(row.line) + (label.empty() ? "" : " (" + label + ")");
+    const std::string lines = row.lastLine > row.line
+                                  ? "lines " + std::to_string(row.line) + " to " + std::to_string(row.lastLine)
+                                  : "line " + std::to_string(row.line);
+    return lines + (label.empty() ? "" : " (" + label + ")");
 }
 
 std::string faultRule(MassCommand command, RowFault fault)
 {
     switch (fault) {
     case RowFault::unclosedQuote:
-        return "A quote that is never closed runs to the end of the file, so nothing from its line on is taken.";
+        return "A line with a quote that is never closed is not taken.";
     case RowFault::fieldCount:
         switch (command) {
         case MassCommand::importStaff:
@@ -178,6 +201,8 @@ std::string faultRule(MassCommand command, RowFault fault)
         return "A line whose ID is empty is not taken.";
     case RowFault::notAMonthDay:
         return "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29.";
+    case RowFault::notCleanText:
+        return "A line whose text is not valid UTF-8 or holds a NUL byte is not taken (save the file as UTF-8).";
     }
     return "";
 }
@@ -197,11 +222,85 @@ std::size_t valuesPerRow(MassCommand command)
     return 0;
 }
 
+int listLayout(const std::vector<CSV::Record>& records)
+{
+    int layout = CSV::noLayout;
+    for (const CSV::Record& record : records) {
+        if (record.unclosedQuote)
+            continue;
+        switch (record.values.size()) {
+        case 1:
+            layout = CSV::idLayout;
+            break;
+        case 2:
+            layout = CSV::holidayLayout;
+            break;
+        case 3:
+            layout = CSV::staffLayout;
+            break;
+        default:
+            break;
+        }
+    }
+    return layout;
+}
+
+namespace {
+
+/// A column name as compared: lower case, without blanks.
+std::string columnKey(const std::string& name)
+{
+    std::string key;
+    for (char c : name)
+        if (c != ' ' && c != '\t')
+            key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return key;
+}
+
+bool oneOf(const std::string& key, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (key == name)
+            return true;
+    return false;
+}
+
+bool isIdColumn(const std::string& key)
+{
+    return oneOf(key, {"id", "staffid", "employeeid", "empid"});
+}
+
+}
+
+bool isHeaderRow(MassCommand command, const std::vector<std::string>& values)
+{
+    if (values.size() != valuesPerRow(command))
+        return false;
+    std::vector<std::string> keys;
+    for (const std::string& value : values)
+        keys.push_back(columnKey(value));
+    switch (command) {
+    case MassCommand::importStaff:
+        return isIdColumn(keys[0]) && oneOf(keys[1], {"name", "staffname", "employeename", "fullname"})
+               && oneOf(keys[2], {"dept", "department"});
+    case MassCommand::deleteStaff:
+        return isIdColumn(keys[0]);
+    case MassCommand::importHolidays:
+        return oneOf(keys[0], {"name", "holiday", "holidayname"}) && oneOf(keys[1], {"date", "holidaydate", "mm-dd"});
+    }
+    return false;
+}
+
 ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records)
 {
     const std::size_t width = valuesPerRow(command);
     ListRows rows;
     for (const CSV::Record& record : records) {
+        // Only the first line may name the columns: a later "ID" is somebody's ID.
+        if (&record == &records.front() && !record.unclosedQuote && isHeaderRow(command, record.values)) {
+            rows.headerLine = record.line;
+            continue;
+        }
         const std::string first = record.values.empty() ? std::string() : record.values.front();
         std::optional<RowFault> fault;
         if (record.unclosedQuote)
@@ -210,28 +309,19 @@ ListRows sortRows(MassCommand command, const std::vector<CSV::Record>& records)
             fault = RowFault::fieldCount;
         else if (command != MassCommand::importHolidays && first.empty())
             fault = RowFault::emptyId;
-        else if (command == MassCommand::importHolidays && !isMonthDay(record.values[1]))
+        else if (!std::all_of(record.values.begin(), record.values.end(),
+                              [](const std::string& v) { return cleantext::isClean(v); }))
+            fault = RowFault::notCleanText;
+        else if (command == MassCommand::importHolidays && !cleantext::isMonthDay(record.values[1]))
             fault = RowFault::notAMonthDay;
         if (fault) {
-            rows.bad.push_back({record.line, first, *fault});
+            rows.bad.push_back({record.line, first, *fault, record.lastLine});
             continue;
         }
         rows.cells.insert(rows.cells.end(), record.values.begin(), record.values.end());
         ++rows.items;
     }
     return rows;
-}
-
-bool isMonthDay(const std::string& date)
-{
-    const auto digit = [&date](std::size_t i) { return date[i] >= '0' && date[i] <= '9'; };
-    if (date.size() != 5 || date[2] != '-' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
-        return false;
-    const int month = (date[0] - '0') * 10 + (date[1] - '0');
-    const int day = (date[3] - '0') * 10 + (date[4] - '0');
-    // February has its 29th: the day recurs in every leap year.
-    static const int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month >= 1 && month <= 12 && day >= 1 && day <= longest[month - 1];
 }
 
 std::string massRefusalMessage(MassCommand command, const std::vector<std::string>& refused, std::size_t total,
@@ -258,7 +348,8 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
     std::string rules;
     for (const BadRow& row : bad)
         named.push_back(rowName(row));
-    for (RowFault fault : {RowFault::unclosedQuote, RowFault::fieldCount, RowFault::emptyId, RowFault::notAMonthDay})
+    for (RowFault fault : {RowFault::unclosedQuote, RowFault::fieldCount, RowFault::emptyId, RowFault::notCleanText,
+                            RowFault::notAMonthDay})
         for (const BadRow& row : bad)
             if (row.fault == fault) {
                 rules += "\n" + faultRule(command, fault);
@@ -284,6 +375,25 @@ std::string massRefusalMessage(MassCommand command, const std::vector<std::strin
            + (named.size() == 1 ? "was" : "were") + " not " + verb + ": " + firstFew(named) + "." + rules;
 }
 
+std::string massSummary(MassCommand command, std::size_t done, std::size_t headerLine, const std::string& refusal)
+{
+    const bool holidays = command == MassCommand::importHolidays;
+    const std::string noun = holidays ? (done == 1 ? "holiday" : "holidays") : (done == 1 ? "employee" : "employees");
+    const std::string verb = command == MassCommand::deleteStaff ? "deleted" : "imported";
+    std::vector<std::string> lines;
+    // "None of ... were imported" already says it.
+    if (done > 0 || refusal.empty())
+        lines.push_back(std::to_string(done) + " " + noun + " " + (done == 1 ? "was " : "were ") + verb + ".");
+    if (headerLine != 0)
+        lines.push_back("Line " + std::to_string(headerLine) + " names the columns; it was skipped.");
+    if (!refusal.empty())
+        lines.push_back(refusal);
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
 std::string notDoneMessage(const std::string& what, int resultCode)
 {
     return what + ": " + storeFailureReason(resultCode) + ".";
@@ -295,6 +405,60 @@ std::string payrollNotComputedMessage(int resultCode)
         return "The payroll was not computed: its figures are too large. Check the rates and the regular working "
                "hours.";
     return notDoneMessage("The payroll was not computed", resultCode);
+}
+
+std::optional<std::string> payNumber(const std::string& text, bool localeDecimalComma)
+{
+    const auto isNumber = [](const std::string& t) {
+        try {
+            return payroll::parseDecimal(t).has_value();
+        } catch (const payroll::TooLarge&) {
+            return true; // a number all the same; the run says it is too large
+        }
+    };
+    if (isNumber(text))
+        return text;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos
+        || text.find('.') != std::string::npos)
+        return std::nullopt;
+    std::string pointed = text;
+    pointed[comma] = '.';
+    if (!isNumber(pointed))
+        return std::nullopt;
+    std::size_t digitsAfter = 0;
+    while (comma + 1 + digitsAfter < text.size() && text[comma + 1 + digitsAfter] >= '0'
+           && text[comma + 1 + digitsAfter] <= '9')
+        ++digitsAfter;
+    // 1,500 is fifteen hundred in one country and one and a half in another.
+    if (digitsAfter == 3 && !localeDecimalComma)
+        return std::nullopt;
+    return pointed;
+}
+
+std::string notANumberMessage(const std::string& field, const std::string& text)
+{
+    return "The payroll was not computed: \"" + field + "\" is not a number (\"" + text
+           + "\"). Type it with a decimal point, such as 15.50.";
+}
+
+std::string searchFailedMessage(int resultCode)
+{
+    return notDoneMessage("The search was not done", resultCode);
+}
+
+std::string payFiguresExplained()
+{
+    return "Regular Working Hours: the hours of one shift (one sign-in to its sign-out) paid at the regular rate "
+           "alone. Each shift longer than that adds its extra hours to the overtime; each shorter one takes its "
+           "missing hours off it. Overtime below 1 hour, or below 1 of pay, in the period is not paid.\n"
+           "Regular Pay / Hour is paid for every hour worked, overtime hours included.\n"
+           "OT Pay / Hour (Overtime on the statements) is the premium paid on top for each overtime hour, not the "
+           "whole rate of an overtime hour. Holiday hours earn it once more when \"OT pay for holidays\" is Yes.\n"
+           "Days is the hours worked divided by 24, not the number of days worked.\n"
+           "Example: Regular Working Hours 8, Regular Pay / Hour 15, OT Pay / Hour 7.50, shifts of 10 and 9 hours: "
+           "Hours 19, OT Hrs 3 (2 + 1), Regular Pay 285.00 (19 x 15), OT Pay 22.50 (3 x 7.50), Total Pay 307.50, "
+           "Days 0.79 (19 / 24). An overtime hour thus earns 15 + 7.50 = 22.50.";
 }
 
 std::string staffTimeResetMessage(const std::string& id)

@@ -1,6 +1,7 @@
 #include "admin/setAdminPWDlg.h"
 
 #include "admin/admintext.h"
+#include "ui/messages.h"
 #include "ui/fitlabels.h"
 #include "store/db.h"
 #include "store/store_conf.h"
@@ -57,6 +58,10 @@ void setAdminPWDlg::CreateGUIControls()
     setPWOldLabel = new wxStaticText(this, ID_SETPWOLDLABEL, "Old Password:", wxPoint(26, 17), wxSize(72, 17),
                                      wxALIGN_RIGHT, "setPWOldLabel");
     fitLabels(this);
+    setPWMessageLabel = new wxStaticText(this, ID_SETPWMESSAGELABEL, "", wxPoint(8, 147), wxSize(296, 17),
+                                         wxST_NO_AUTORESIZE, "setPWMessageLabel");
+    setPWMessageLabel->SetForegroundColour(*wxRED);
+    setPWMessageLabel->Hide();
 }
 
 void setAdminPWDlg::closeDialog(int code)
@@ -67,6 +72,18 @@ void setAdminPWDlg::closeDialog(int code)
         Destroy();
 }
 
+void setAdminPWDlg::refuse(const wxString& text, wxTextCtrl* field)
+{
+    setPWMessageLabel->SetLabel(text);
+    setPWMessageLabel->Show();
+    // The dialog grows from its starting size only as far as the message needs.
+    const int bottom = setPWMessageLabel->GetRect().GetBottom() + 8;
+    if (GetClientSize().y < bottom)
+        SetClientSize(GetClientSize().x, bottom);
+    field->SetFocus();
+    field->SelectAll();
+}
+
 void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
 {
     SQLiteDB db(store::programStore());
@@ -74,18 +91,20 @@ void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
     const wxString newPassword = setPWConfirmField->GetValue();
     if (!oldValid || setPWNewField->GetValue() != newPassword) {
         // "Invaild" is the message's fixed text, typo included; keep it as it is.
-        wxMessageBox("Invaild Password or Passwords do not match", "Error", wxOK | wxICON_ERROR, this);
-    } else if (newPassword.empty()) {
-        // The store refuses it too; the box says why in words rather than by an error code.
-        wxMessageBox("The administrator password was not changed: an empty password is not allowed.", "Error",
-                     wxOK | wxICON_ERROR, this);
-    } else {
-        db.setAdminPW(newPassword.utf8_string());
-        if (db.resultCode != 0)
-            wxMessageBox(wxString::FromUTF8(
-                             admintext::notDoneMessage("The administrator password was not changed", db.resultCode)),
-                         "Error", wxOK | wxICON_ERROR, this);
+        refuse("Invaild Password or Passwords do not match", oldValid ? setPWNewField : setPWOldField);
+        return;
     }
+    if (newPassword.empty()) {
+        // The store refuses it too; the dialog says why in words rather than by an error code.
+        refuse("An empty password is not allowed.", setPWNewField);
+        return;
+    }
+    db.setAdminPW(newPassword.utf8_string());
+    if (db.resultCode != 0)
+        showError(this, wxString::FromUTF8(
+                            admintext::notDoneMessage("The administrator password was not changed", db.resultCode)));
+    else
+        wxMessageBox("The administrator password was changed.", "Info", wxOK | wxICON_INFORMATION, this);
     closeDialog(wxID_OK);
 }
 

@@ -29,6 +29,8 @@ public:
     wxStaticText* setPWConfirmLabel = nullptr;
     wxStaticText* setPWNewLabel = nullptr;
     wxStaticText* setPWOldLabel = nullptr;
+    /// Why OK did not change the password, shown in the dialog so that nothing need be typed again.
+    wxStaticText* setPWMessageLabel = nullptr;
 
     enum
     {
@@ -40,12 +42,15 @@ public:
         ID_SETPWOLDFIELD = 1006,
         ID_SETPWNEWFIELD = 1007,
         ID_SETPWCONFIRMFIELD = 1008,
+        ID_SETPWMESSAGELABEL = 1009,
     };
 
 private:
     void CreateGUIControls();
     /// Ends the dialog: ends the modal loop when shown modally, else destroys the window.
     void closeDialog(int code);
+    /// Says in the dialog why nothing was changed, puts the keys in field with its text selected, and stays open.
+    void refuse(const wxString& text, wxTextCtrl* field);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -272,7 +272,7 @@ void importList(TestServer& server, const std::string& folder, int listSize)
 
 // ---------------------------------------------------------------- payroll
 
-void payroll(TestServer& server, const std::string& folder)
+void payrollRun(TestServer& server, const std::string& folder)
 {
     const std::string file = folder + "/payroll.db";
     if (!payroll_bench::generateStore(file))
@@ -318,7 +318,7 @@ int main(int argc, char** argv)
         TestServer server(TestServer::Durability::full);
         punches(server, folder, punchCount);
         importList(server, folder, listSize);
-        payroll(server, folder);
+        payrollRun(server, folder);
     }
     std::filesystem::remove_all(folder);
     return 0;

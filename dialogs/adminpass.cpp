@@ -8,6 +8,19 @@
 AdminPassword askAdminPassword(wxWindow* parent, const wxString& message, const wxString& caption)
 {
     wxPasswordEntryDialog prompt(parent, message, caption, "", wxTextEntryDialogStyle);
+#ifdef __WXMSW__
+    // Return in the field presses OK, also where the system's dialog manager leaves it to the field (Wine).
+    prompt.Bind(wxEVT_CHAR_HOOK, [&prompt](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(prompt.FindWindow(wxID_OK));
+            prompt.ProcessWindowEvent(ok);
+            return;
+        }
+        event.Skip();
+    });
+#endif
     if (prompt.ShowModal() != wxID_OK)
         return AdminPassword::cancelled;
 

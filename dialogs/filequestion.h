@@ -19,4 +19,7 @@ struct FileAnswer
 /// whenever they change, the store's among them; on POSIX that drops the locks the engine holds on the
 /// store. So no store connection is open in this process while it is shown, and none stays shown.
 /// While it is shown, shown points at it.
-FileAnswer askForFile(wxWindow* parent, wxFileDialog*& shown, const wxString& wildcard, long style);
+/// With headerRow, the dialog also holds a check box "Write the column names as a first row" set from it and
+/// read back into it when the person answers.
+FileAnswer askForFile(wxWindow* parent, wxFileDialog*& shown, const wxString& wildcard, long style,
+                      bool* headerRow = nullptr);

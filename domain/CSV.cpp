@@ -15,6 +15,8 @@ struct Scan
     int delimiters = 0;
     bool inQuotes = false;
     bool started = false; // the current value has text or has been quoted
+    bool watchClose = false; // note how the next closing quote stands
+    bool closedClean = true; // that quote was followed by a delimiter or the line's end
 };
 
 /// Walks text with RFC 4180 quoting: a quote opens a quoted value only at the start of a value;
@@ -32,6 +34,10 @@ void scan(const std::string& text, char delimiter, char quote, Scan& s)
                 ++i;
             } else {
                 s.inQuotes = false;
+                if (s.watchClose) {
+                    s.watchClose = false;
+                    s.closedClean = i + 1 == text.size() || text[i + 1] == delimiter || text[i + 1] == '\r';
+                }
             }
         } else if (c == delimiter) {
             ++s.delimiters;
@@ -61,46 +67,54 @@ CSV::CSV(std::string fileName)
         return;
     }
 
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(std::move(line));
+    const bool readError = in.bad();
+    // A spreadsheet starts its UTF-8 files with a byte order mark, which is no part of the first value.
+    const std::string bom = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.front().compare(0, bom.size(), bom) == 0)
+        lines.front().erase(0, bom.size());
+    walkLines(lines);
+    if (readError)
+        std::cerr << "Error while reading from the model configuration file '" << fileName << "'." << std::endl;
+}
+
+void CSV::walkLines(const std::vector<std::string>& lines)
+{
     const std::string delimiter = ",";
     const char quote = '"';
-    std::string line;
-    std::string record;
-    Scan state;
-    bool continued = false;
-    std::size_t lineNumber = 0;
-    std::size_t firstLine = 0;
-    const auto finish = [&] {
-        stringTokenizer(record, delimiter, quote);
-        if (state.values.empty() && !state.started)
-            return; // a blank line
-        Record kept{firstLine, std::move(state.values), state.inQuotes};
-        kept.values.push_back(std::move(state.current));
-        records.push_back(std::move(kept));
-    };
-    while (std::getline(in, line)) {
-        ++lineNumber;
+    for (std::size_t first = 0; first < lines.size();) {
         // A quoted value may hold line ends: the record goes on until its quotes are closed.
-        if (continued) {
-            record += '\n';
+        Scan state;
+        std::string record = lines[first];
+        scan(record, delimiter[0], quote, state);
+        std::size_t last = first;
+        while (state.inQuotes && last + 1 < lines.size()) {
+            ++last;
             scan("\n", delimiter[0], quote, state);
-            record += line;
-        } else {
-            record = line;
-            state = Scan();
-            firstLine = lineNumber;
+            state.watchClose = true;
+            scan(lines[last], delimiter[0], quote, state);
+            record += '\n' + lines[last];
         }
-        scan(line, delimiter[0], quote, state);
-        continued = state.inQuotes && !in.eof();
-        if (!continued)
-            finish();
+        // A value over several lines ends with a quote before a delimiter or a line end; a quote met in the
+        // middle of a later line is the opening quote of another value, not the end of this one.
+        const bool unclosed = state.inQuotes || !state.closedClean;
+        if (unclosed && last > first) {
+            // A quote never closed spoils its own line only: the lines after it are records of their own.
+            last = first;
+            record = lines[first];
+            state = Scan();
+            scan(record, delimiter[0], quote, state);
+        }
+        stringTokenizer(record, delimiter, quote);
+        if (!state.values.empty() || state.started) {
+            Record kept{first + 1, std::move(state.values), unclosed, last + 1};
+            kept.values.push_back(std::move(state.current));
+            records.push_back(std::move(kept));
+        }
+        first = last + 1;
     }
-    if (in.bad()) {
-        std::cerr << "Error while reading from the model configuration file '" << fileName << "'." << std::endl;
-        return;
-    }
-    // An unclosed quote runs to the end of the file: what was read still counts as a record.
-    if (continued)
-        finish();
 }
 
 void CSV::stringTokenizer(std::string line, std::string delimiter, char quote)
@@ -190,4 +204,19 @@ void CSV::appendRecord(std::string& text, const std::string_view* values, std::s
         text += '"';
     }
     text += "\r\n";
+}
+
+std::vector<std::string> CSV::headerRow(int columns)
+{
+    switch (columns) {
+    case staffColumns:
+        return {"ID", "Name", "Dept"};
+    case recordColumns:
+        return {"ID", "Date In", "Time In", "Date Out", "Time Out", "Remarks"};
+    case payrollColumns:
+        return {"ID",     "Name",        "Dept",        "Days",        "Hours",    "OT Hrs",
+                "Holiday Hrs", "OT Pay", "Regular Pay", "Holiday Pay", "Total Pay"};
+    default:
+        return {};
+    }
 }

@@ -34,7 +34,8 @@ public:
     {
         std::size_t line = 0;            // the line it starts on, counted from 1
         std::vector<std::string> values; // an empty last value too, which cells leaves out
-        bool unclosedQuote = false;      // its quote was still open at the end of the file
+        bool unclosedQuote = false;      // a quote on its line is never closed: the record is that line alone
+        std::size_t lastLine = 0;        // the line it ends on: later than line when a quoted value holds line ends
     };
     /// Every record of the file read, blank lines left out, so that an importer can check each one.
     std::vector<Record> records;
@@ -55,4 +56,10 @@ public:
     static bool isKnownLayout(int columns);
     /// Appends one record as write writes it: every value quoted, quotes doubled, CR LF at the end.
     static void appendRecord(std::string& text, const std::string_view* values, std::size_t count);
+    /// The names of the columns of a record width write knows, for a file that begins with a header row.
+    static std::vector<std::string> headerRow(int columns);
+
+private:
+    /// Splits the lines of a file into records; a line end inside quotes continues the record.
+    void walkLines(const std::vector<std::string>& lines);
 };

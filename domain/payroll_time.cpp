@@ -1,7 +1,6 @@
 #include "domain/payroll_time.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace payroll {
 
@@ -16,18 +15,6 @@ int daysInMonth(long long year, int month)
 {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && isLeap(year) ? 29 : days[month - 1];
-}
-
-/// Days from 0000-01-01 in the proleptic Gregorian calendar (the engine's calendar too).
-constexpr long long dayNumber(long long year, int month, int day)
-{
-    // Counting years from March puts the leap day last.
-    const long long y = month <= 2 ? year - 1 : year;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yearOfEra = y - era * 400;
-    const long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra + 60; // 0000-03-01 is day 60 of a leap year 0
 }
 
 /// The number written by `count` digits at `text[at]`, or -1.
@@ -148,43 +135,18 @@ std::vector<long long> placeHolidays(const std::vector<std::string>& monthDays, 
 
 namespace {
 
-/// Wall-clock seconds of 1970-01-01 00:00:00, where real time is counted from.
-constexpr long long unixEpoch = dayNumber(1970, 1, 1) * secondsPerDay;
-
 long long floorDiv(long long a, long long b)
 {
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
-/// Local minus UTC at an instant, by the C library's rules; nothing where it cannot tell.
-std::optional<long long> offsetAt(long long instant)
-{
-    const auto t = static_cast<std::time_t>(instant);
-    if (static_cast<long long>(t) != instant)
-        return std::nullopt;
-    std::tm local{};
-#ifdef _WIN32
-    if (localtime_s(&local, &t) != 0)
-        return std::nullopt;
-#else
-    if (localtime_r(&t, &local) == nullptr)
-        return std::nullopt;
-#endif
-    const long long wall = dayNumber(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * secondsPerDay
-                           + local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    return wall - unixEpoch - instant;
 }
 
-}
+LocalTime::LocalTime(std::shared_ptr<const TimeZone> zone) : zone_(std::move(zone)) {}
 
-LocalTime::LocalTime()
+long long LocalTime::offsetAt(long long instant) const
 {
-    // The library may keep the zone it read first; a TZ set since then counts from here on.
-#ifdef _WIN32
-    _tzset();
-#else
-    tzset();
-#endif
+    return zone_ ? zone_->offsetAt(instant) : 0;
 }
 
 const LocalTime::Offsets& LocalTime::offsets(long long day)
@@ -193,9 +155,7 @@ const LocalTime::Offsets& LocalTime::offsets(long long day)
     if (found != days_.end())
         return found->second;
     // A local day lies within 14 hours of its UTC day, so these two instants enclose it.
-    const auto before = offsetAt((day - 1) * secondsPerDay - unixEpoch);
-    const auto after = offsetAt((day + 2) * secondsPerDay - unixEpoch);
-    const Offsets o{before.value_or(after.value_or(0)), after.value_or(before.value_or(0))};
+    const Offsets o{offsetAt((day - 1) * secondsPerDay - unixEpoch), offsetAt((day + 2) * secondsPerDay - unixEpoch)};
     return days_.emplace(day, o).first->second;
 }
 
@@ -211,11 +171,11 @@ struct Candidates
     bool secondShown;
 };
 
-Candidates candidatesOf(long long utcFace, long long before, long long after)
+Candidates candidatesOf(const LocalTime& clock, long long utcFace, long long before, long long after)
 {
     const long long first = utcFace - before;
     const long long second = utcFace - after;
-    return {first, second, offsetAt(first) == before, offsetAt(second) == after};
+    return {first, second, clock.offsetAt(first) == before, clock.offsetAt(second) == after};
 }
 
 }
@@ -227,7 +187,7 @@ long long LocalTime::instant(long long wall, Reading reading)
     if (o.before == o.after)
         return utcFace - o.before;
     // The zone changes near this day: each offset gives a candidate, right when the clock showed it then.
-    const Candidates c = candidatesOf(utcFace, o.before, o.after);
+    const Candidates c = candidatesOf(*this, utcFace, o.before, o.after);
     if (c.firstShown != c.secondShown)
         return c.firstShown ? c.first : c.second;
     return reading == Reading::earlier ? std::min(c.first, c.second) : std::max(c.first, c.second);
@@ -239,7 +199,7 @@ long long LocalTime::dayStart(long long day)
     const Offsets& o = offsets(day);
     if (o.before == o.after)
         return utcMidnight - o.before;
-    const Candidates c = candidatesOf(utcMidnight, o.before, o.after);
+    const Candidates c = candidatesOf(*this, utcMidnight, o.before, o.after);
     if (c.firstShown != c.secondShown)
         return c.firstShown ? c.first : c.second;
     long long lo = std::min(c.first, c.second);
@@ -249,7 +209,7 @@ long long LocalTime::dayStart(long long day)
     long long hi = std::max(c.first, c.second);
     while (lo + 1 < hi) {
         const long long mid = lo + (hi - lo) / 2;
-        if (mid + offsetAt(mid).value_or(o.after) >= utcMidnight)
+        if (mid + offsetAt(mid) >= utcMidnight)
             hi = mid;
         else
             lo = mid;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "domain/timezone.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +13,21 @@
 namespace payroll {
 
 constexpr long long secondsPerDay = 86400;
+
+/// Days from 0000-01-01 in the proleptic Gregorian calendar (the engine's calendar too).
+constexpr long long dayNumber(long long year, int month, int day)
+{
+    // Counting years from March puts the leap day last.
+    const long long y = month <= 2 ? year - 1 : year;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yearOfEra = y - era * 400;
+    const long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra + 60; // 0000-03-01 is day 60 of a leap year 0
+}
+
+/// Wall-clock seconds of 1970-01-01 00:00:00, where real time is counted from.
+constexpr long long unixEpoch = dayNumber(1970, 1, 1) * secondsPerDay;
 
 /// Seconds from 0000-01-01 00:00:00 to a local date "YYYY-MM-DD" and time "HH:MM:SS" (or "HH:MM"),
 /// read as plain calendar values; nothing when either is not a real date or time of day.
@@ -31,13 +49,15 @@ std::vector<long long> placeHolidays(const std::vector<std::string>& monthDays, 
 /// skipped when it is put forward) is read: as the earlier or the later of the two instants it can mean.
 enum class Reading { earlier, later };
 
-/// Real time under the C library's local time-zone rules (as TZ sets them), in seconds since
-/// 1970-01-01 00:00:00 UTC. Where the library cannot tell a date's offset, the clock face counts as UTC.
-/// One object per thread: it keeps the offsets it has looked up.
+/// Real time under a time zone's rules, in seconds since 1970-01-01 00:00:00 UTC; without a zone the clock
+/// face counts as UTC. One object per thread: it keeps the offsets it has looked up.
 class LocalTime
 {
 public:
-    LocalTime();
+    explicit LocalTime(std::shared_ptr<const TimeZone> zone);
+
+    /// Local minus UTC at an instant.
+    long long offsetAt(long long instant) const;
 
     /// The instant of a local wall-clock time given in seconds as parseMoment gives them.
     long long instant(long long wall, Reading reading);
@@ -53,6 +73,7 @@ private:
         long long after;
     };
     const Offsets& offsets(long long day);
+    std::shared_ptr<const TimeZone> zone_;
     std::unordered_map<long long, Offsets> days_;
 };
 

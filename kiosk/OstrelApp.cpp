@@ -4,9 +4,13 @@
 #include "ui/fitlabels.h"
 #include "dialogs/storechoice.h"
 #include "lockdown/osctrl.h"
+#include "store/store_conf.h"
+#include "store/store_zone.h"
 
 #include <wx/log.h>
 #include <wx/weakref.h>
+
+#include <iostream>
 
 wxIMPLEMENT_APP(OstrelFrmApp);
 
@@ -19,6 +23,9 @@ bool OstrelFrmApp::OnInit()
     useCompactChoices();
     if (!chooseProgramStore())
         return false;
+    // Said once, where whoever sets up the PC looks: punches follow the store's zone, not this machine's.
+    if (const std::string notice = store::zoneNotice(store::settleZone(store::programStore())); !notice.empty())
+        std::cerr << notice << std::endl;
 
     // The stored lock-down level applies before anything is shown.
     osControls = std::make_unique<OSControls>();
@@ -41,12 +48,16 @@ bool OstrelFrmApp::OnInit()
 
 int OstrelFrmApp::OnExit()
 {
-    // The worker must have ended before the desktop is given back, or its next pass would take it again.
-    if (lockdownRunning)
-        osControls->Delete();
-    osControls->enableTaskbar(true);
-    osControls->enableDesktop(true);
-    osControls->enableTaskmanager(true);
+    // The desktop goes back at once, before the worker's pass in progress (a store read) has ended; again
+    // after it, in case that pass applied the level just before it saw the stop.
+    osControls->stopApplying();
+    for (int round = 0; round < 2; ++round) {
+        osControls->enableTaskbar(true);
+        osControls->enableDesktop(true);
+        osControls->enableTaskmanager(true);
+        if (round == 0 && lockdownRunning)
+            osControls->Delete();
+    }
     wxApp::OnExit();
     return 0;
 }

@@ -6,6 +6,9 @@
 #include "help/chmhelp.h"
 #include "store/db.h"
 #include "store/store_conf.h"
+#include "store/connection.h"
+#include "store/store_zone.h"
+#include "domain/timezone.h"
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
 #include "ui/gridhtml.h"
@@ -13,6 +16,8 @@
 #include "kiosk/kioskabout.h"
 #include "kiosk/kiosktext.h"
 #include "kiosk/punchlayout.h"
+#include "kiosk/kioskworker.h"
+#include "kiosk/punchjournal.h"
 #include "domain/printheading.h"
 #include "ui/storetext.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -42,6 +47,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,14 @@ const wxColour punchOutColour = colourOf(kiosktext::signedOutColour);
 
 // After this long without a key or click the kiosk is ready for the next badge again.
 constexpr int idleReturnDefaultMs = 30000;
+
+// How long a punch's result stays for the person who scanned; OSTREL_RESULT_SECONDS sets another.
+int resultClearDefaultMs()
+{
+    const char* seconds = std::getenv("OSTREL_RESULT_SECONDS");
+    const int chosen = seconds != nullptr ? std::atoi(seconds) : 0;
+    return (chosen > 0 && chosen <= 3600 ? chosen : 10) * 1000;
+}
 
 /// Shows a status at its size, or, where fitted, just small enough to stay on one line.
 void showStatus(wxStaticText& statusLine, const kiosktext::Status& status)
@@ -157,6 +171,7 @@ wxBEGIN_EVENT_TABLE(OstrelFrm, wxFrame)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_MAINNOTEBOOK, OstrelFrm::mainNotebookPageChanged)
     EVT_TIMER(ID_CLOCKTIMER, OstrelFrm::clockTimerTimer)
     EVT_TIMER(ID_IDLETIMER, OstrelFrm::idleTimerTimer)
+    EVT_TIMER(ID_RESULTTIMER, OstrelFrm::resultTimerTimer)
     EVT_BUTTON(ID_SYSPOLICYBUTTON, OstrelFrm::sysPolicyButtonClick)
     EVT_BUTTON(ID_SYSABOUTBUTTON, OstrelFrm::sysAboutButtonClick)
     EVT_BUTTON(ID_SYSHELPBUTTON, OstrelFrm::sysHelpButtonClick)
@@ -172,18 +187,29 @@ wxEND_EVENT_TABLE()
 OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style), idleReturnMs(idleReturnDefaultMs),
-      idleClock([] { return std::chrono::steady_clock::now(); })
+      idleClock([] { return std::chrono::steady_clock::now(); }),
+      resultClearMs(resultClearDefaultMs()),
+      worker(std::make_unique<KioskWorker>(store::programStore(), punchjournal::journalFileName))
 {
     CreateGUIControls();
     SetTabOrder();
     initLogsPage();
     activityWatch = std::make_unique<ActivityWatch>(*this);
     front_ = std::make_unique<KioskFront>(*this);
+    // The clock shows the wall clock the punches are stamped by, not this PC's own zone's.
+    store::Connection connection(store::programStore());
+    std::string zoneName;
+    if (connection.isOpen() && store::workplaceZone(connection, zoneName, storeZone) != 0)
+        storeZone.reset();
 }
 
 OstrelFrm::~OstrelFrm()
 {
+    // The worker posts to this window: it ends before anything of the window goes.
+    worker.reset();
     activityWatch.reset();
+    if (resultTimer)
+        resultTimer->Stop();
     front_.reset();
     if (clockTimer)
         clockTimer->Stop();
@@ -276,6 +302,10 @@ void OstrelFrm::CreateGUIControls()
     statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
     statusText->SetForegroundColour(punchOutColour);
 
+    noteText = new wxStaticText(punchPanel, ID_NOTETEXT, "", punchlayout::noteText.GetPosition(), punchlayout::noteText.GetSize(),
+                                wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "noteText");
+    noteText->SetFont(swissFont(9, wxFONTWEIGHT_BOLD, "Microsoft Sans Serif"));
+
     clearButton = new wxButton(punchPanel, ID_CLEARBUTTON, "&Clear Fields", punchlayout::clearButton.GetPosition(), punchlayout::clearButton.GetSize(), 0,
                                wxDefaultValidator, "clearButton");
     clearButton->SetFont(sansFont());
@@ -361,6 +391,7 @@ void OstrelFrm::CreateGUIControls()
     clockTimer = std::make_unique<wxTimer>(this, ID_CLOCKTIMER);
     clockTimer->StartOnce(100);
     idleTimer = std::make_unique<wxTimer>(this, ID_IDLETIMER);
+    resultTimer = std::make_unique<wxTimer>(this, ID_RESULTTIMER);
 
     SetTitle("Ostrel");
     SetIcon(wxIcon(OstrelFrm_XPM));
@@ -389,8 +420,6 @@ void OstrelFrm::SetTabOrder()
 
 void OstrelFrm::initLogsPage()
 {
-    SQLiteDB db(store::programStore());
-
     labelHistoryColumns(*logsGrid);
     logsGrid->EnableEditing(false);
     fixSize(*logsGrid, logsGrid->GetBestSize());
@@ -399,12 +428,42 @@ void OstrelFrm::initLogsPage()
     logsFromDate->SetValue(wxDateTime::Today());
     logsToDate->SetValue(wxDateTime::Today());
 
-    db.getDeptList();
     logsSearchByChoice->Append("ID");
-    for (const std::string& dept : db.results)
-        logsSearchByChoice->Append(fromStore(dept));
     logsSearchByChoice->SetSelection(0);
     logsRowCount = 0;
+    refreshLogsDepartments();
+}
+
+void OstrelFrm::refreshLogsDepartments()
+{
+    // The departments come from the store's thread: a server that is away must not hold the window.
+    auto depts = std::make_shared<std::vector<std::string>>();
+    auto read = std::make_shared<bool>(false);
+    const std::string storeName = store::programStore();
+    ++readsWaiting;
+    worker->fetch(
+        [depts, read, storeName] {
+            SQLiteDB db(storeName);
+            db.getDeptList();
+            *read = db.resultCode == 0;
+            *depts = db.results;
+        },
+        [this, depts, read] {
+            deliver([this, depts, read] {
+                --readsWaiting;
+                if (!*read)
+                    return;
+                const wxString chosen = logsSearchByChoice->GetStringSelection();
+                // "ID" stays first; the departments after it are read anew.
+                while (logsSearchByChoice->GetCount() > 1)
+                    logsSearchByChoice->Delete(1);
+                for (const std::string& dept : *depts)
+                    logsSearchByChoice->Append(fromStore(dept));
+                const int again = logsSearchByChoice->FindString(chosen, true);
+                logsSearchByChoice->SetSelection(again == wxNOT_FOUND ? 0 : again);
+                logsIDField->Enable(kiosktext::searchesByID(toStore(logsSearchByChoice->GetStringSelection())));
+            });
+        });
 }
 
 bool OstrelFrm::Show(bool show)
@@ -430,6 +489,43 @@ void OstrelFrm::setIdleClock(std::function<std::chrono::steady_clock::time_point
     idleClock = std::move(clock);
     if (idleTimer->IsRunning())
         noteActivity();
+}
+
+void OstrelFrm::deliver(std::function<void()> answer)
+{
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex);
+        inbox.push_back(std::move(answer));
+    }
+    CallAfter(&OstrelFrm::takeAnswers);
+}
+
+void OstrelFrm::takeAnswers()
+{
+    std::deque<std::function<void()>> answers;
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex);
+        answers.swap(inbox);
+    }
+    for (auto& answer : answers)
+        answer();
+}
+
+void OstrelFrm::setResultClearDelay(int milliseconds)
+{
+    resultClearMs = milliseconds;
+    if (resultTimer->IsRunning())
+        resultTimer->StartOnce(resultClearMs);
+}
+
+void OstrelFrm::resultTimerTimer(wxTimerEvent&)
+{
+    // A scan still on its way shows its own result when it comes.
+    if (punchWaiting())
+        return;
+    clearPunchPage();
+    if (mainNotebook->GetSelection() == 0)
+        idField->SetFocus();
 }
 
 void OstrelFrm::noteActivity()
@@ -468,6 +564,9 @@ void OstrelFrm::mainNotebookPageChanged(wxBookCtrlEvent& event)
     event.Skip();
     if (event.GetSelection() == 0)
         idField->SetFocus();
+    // Departments added at the console since the kiosk started belong in the list.
+    else if (event.GetSelection() == mainNotebook->FindPage(logsPage))
+        refreshLogsDepartments();
 }
 
 void OstrelFrm::holdFront(bool held)
@@ -489,8 +588,12 @@ void OstrelFrm::OstrelFrmClose(wxCloseEvent& event)
 
 void OstrelFrm::clockTimerTimer(wxTimerEvent&)
 {
+    // Answers are also taken here, so one whose wake-up was missed waits a second at most.
+    takeAnswers();
     const wxDateTime now = wxDateTime::UNow();
-    const wxString shown = now.Format("%X") + " " + now.Format("%d-%m-%Y");
+    const wxDateTime::TimeZone zone = storeZone ? wxDateTime::TimeZone(storeZone->offsetAt(now.GetTicks()))
+                                                : wxDateTime::TimeZone(wxDateTime::Local);
+    const wxString shown = now.Format("%X", zone) + " " + now.Format("%d-%m-%Y", zone);
     // A new label costs a relayout and a redraw: only a new second is worth one.
     if (clockLabel->GetLabel() != shown)
         clockLabel->SetLabel(shown);
@@ -500,20 +603,39 @@ void OstrelFrm::clockTimerTimer(wxTimerEvent&)
 
 void OstrelFrm::idFieldEnter(wxCommandEvent&)
 {
-    SQLiteDB db(store::programStore());
     const std::string id = toStore(idField->GetValue());
+    idField->Clear();
+    kiosktext::PunchReport report;
+    report.id = id;
+    report.scanStamp = punchjournal::stampNow();
     // An empty field is nobody, even where a hand-made staff row has an empty ID.
-    if (!id.empty())
-        db.lookUpAndPunch(id);
+    if (id.empty()) {
+        showPunch(report);
+        return;
+    }
+    // The last person's details go at once; the result follows when the store has answered.
+    clearPunchPage();
+    showStatus(*statusText, kiosktext::workingStatus());
+    resultTimer->Stop();
+    ++punchesWaiting;
+    worker->punch(id, report.scanStamp, [this](const kiosktext::PunchReport& done) {
+        deliver([this, done] {
+            --punchesWaiting;
+            showPunch(done);
+        });
+    });
+}
 
-    const kiosktext::Punch shown = kiosktext::punchOutcome(db.results, db.resultCode, db.punchStatus);
+void OstrelFrm::showPunch(const kiosktext::PunchReport& report)
+{
+    const kiosktext::Punch shown = kiosktext::reportOutcome(report);
     if (shown.found) {
         nameField->SetValue(fromStore(shown.name));
         deptField->SetValue(fromStore(shown.dept));
-        dateInField->SetValue(fromStore(db.dateIn));
-        timeInField->SetValue(fromStore(db.timeIn));
-        dateOutField->SetValue(fromStore(db.dateOut));
-        timeOutField->SetValue(fromStore(db.timeOut));
+        dateInField->SetValue(fromStore(report.dateIn));
+        timeInField->SetValue(fromStore(report.timeIn));
+        dateOutField->SetValue(fromStore(report.dateOut));
+        timeOutField->SetValue(fromStore(report.timeOut));
     } else {
         dateOutField->Clear();
         dateInField->Clear();
@@ -523,19 +645,29 @@ void OstrelFrm::idFieldEnter(wxCommandEvent&)
         nameField->Clear();
     }
     showStatus(*statusText, shown.status);
-    idField->Clear();
+    noteText->SetForegroundColour(colourOf(shown.status.colour));
+    noteText->SetLabel(fromStore(shown.note));
+    // Only the newest scan's result stays its full time.
+    if (!punchWaiting())
+        resultTimer->StartOnce(resultClearMs);
 }
 
-void OstrelFrm::clearButtonClick(wxCommandEvent&)
+void OstrelFrm::clearPunchPage()
 {
     dateOutField->Clear();
     dateInField->Clear();
     timeOutField->Clear();
     timeInField->Clear();
-    idField->Clear();
     nameField->Clear();
     deptField->Clear();
     statusText->SetLabel("");
+    noteText->SetLabel("");
+}
+
+void OstrelFrm::clearButtonClick(wxCommandEvent&)
+{
+    clearPunchPage();
+    idField->Clear();
     idField->SetFocus();
 }
 
@@ -568,18 +700,35 @@ void OstrelFrm::logsViewButtonClick(wxCommandEvent&)
     const int dateField = logsDateRadioBox->GetSelection();
     const bool byID = kiosktext::searchesByID(searchBy);
 
-    SQLiteDB db(store::programStore());
-    if (byID)
-        db.getLogsTimeDate(id, fromDate, toDate, dateField);
-    else
-        db.getLogsTimeDate(id, fromDate, toDate, dateField, searchBy);
-    const std::vector<std::string> history = std::move(db.results);
-    db.results.clear();
-    if (byID)
-        db.getStaffInfo(id);
-    const auto rows = kiosktext::logsRows(byID, history, db.results);
+    auto rows = std::make_shared<std::vector<std::vector<std::string>>>();
+    const std::string storeName = store::programStore();
+    const wxString listed = logsSearchText();
+    ++readsWaiting;
+    worker->fetch(
+        [=] {
+            SQLiteDB db(storeName);
+            if (byID)
+                db.getLogsTimeDate(id, fromDate, toDate, dateField);
+            else
+                db.getLogsTimeDate(id, fromDate, toDate, dateField, searchBy);
+            const std::vector<std::string> history = std::move(db.results);
+            db.results.clear();
+            if (byID)
+                db.getStaffInfo(id);
+            *rows = kiosktext::logsRows(byID, history, db.results);
+        },
+        [this, rows, listed] {
+            deliver([this, rows, listed] {
+                --readsWaiting;
+                showLogs(*rows, listed);
+            });
+        });
+}
 
-    logsListed = logsSearchText();
+void OstrelFrm::showLogs(const std::vector<std::vector<std::string>>& rows, const wxString& listed)
+{
+    resetLogsGrid();
+    logsListed = listed;
     if (rows.empty())
         wxLogMessage("No Logs Found.");
     else

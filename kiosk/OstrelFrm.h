@@ -6,10 +6,22 @@
 #include <wx/string.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace payroll {
+class TimeZone;
+}
 
 class ChmHelpController;
+class KioskWorker;
+namespace kiosktext {
+struct PunchReport;
+}
 class KioskFront;
 class wxBookCtrlEvent;
 class wxButton;
@@ -47,6 +59,16 @@ public:
     /// The clock the idle wait is measured by; tests move their own.
     void setIdleClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
+    /// How long a punch's result stays on the punch page before it is emptied for the next person.
+    void setResultClearDelay(int milliseconds);
+
+    /// True while a scan has been sent to the store and its result has not come back.
+    bool punchWaiting() const { return punchesWaiting > 0; }
+    /// True while anything asked of the store (a scan, a Logs search, the departments) has not come back.
+    bool storeWaiting() const { return punchesWaiting > 0 || readsWaiting > 0; }
+
+    /// The thread that does the store's work, in the order it was asked for.
+    KioskWorker& storeWorker() { return *worker; }
     /// At the levels that hide the taskbar the window holds the front: above everything, never minimised, a
     /// plain backdrop behind it, the keys taken back from other programs.
     void holdFront(bool held);
@@ -56,6 +78,7 @@ public:
     void mainNotebookPageChanged(wxBookCtrlEvent& event);
     void clockTimerTimer(wxTimerEvent& event);
     void idleTimerTimer(wxTimerEvent& event);
+    void resultTimerTimer(wxTimerEvent& event);
     void idFieldEnter(wxCommandEvent& event);
     void clearButtonClick(wxCommandEvent& event);
     void logsSearchByChoiceSelected(wxCommandEvent& event);
@@ -91,6 +114,7 @@ public:
     wxStaticText* nameLabel = nullptr;
     wxStaticBox* statusBox = nullptr;
     wxStaticText* statusText = nullptr;
+    wxStaticText* noteText = nullptr; // a short line under the status: a repeat, the ID read, a kept scan
     wxButton* clearButton = nullptr;
     wxStaticBox* clockBox = nullptr;
     wxStaticText* clockLabel = nullptr;
@@ -126,6 +150,7 @@ public:
 
     std::unique_ptr<wxTimer> clockTimer;
     std::unique_ptr<wxTimer> idleTimer;
+    std::unique_ptr<wxTimer> resultTimer;
     int logsRowCount = 0;
     std::unique_ptr<HtmlPrinter> logsPrinter;
     wxString logsListed; // the search whose rows the list shows, printed above them; empty when none
@@ -163,6 +188,8 @@ public:
         ID_CLOCKBOX = 1026,
         ID_CLOCKLABEL = 1027,
         ID_IDLETIMER = 1028,
+        ID_NOTETEXT = 1029,
+        ID_RESULTTIMER = 1030,
 
         ID_LOGSPAGE = 1072,
         ID_LOGSPANEL = 1096,
@@ -194,10 +221,16 @@ public:
 private:
     class ActivityWatch;
 
+    /// The store's time zone, which the clock shows, as it was when the window opened; null when unknown.
+    std::shared_ptr<const payroll::TimeZone> storeZone;
+
     void CreateGUIControls();
     void SetTabOrder();
     /// The Logs page as it is before any search: labelled empty grid, today's dates, the departments.
     void initLogsPage();
+    /// Reads the departments of the Logs page's list again, keeping the entry chosen when it is still there;
+    /// a store that cannot be read keeps the list as it was.
+    void refreshLogsDepartments();
     /// Empties every cell and shrinks the grid back to one row.
     void resetLogsGrid();
     /// Shows the punch page with the keys going to the ID field, where a badge reader types.
@@ -208,12 +241,28 @@ private:
     wxString logsSearchText() const;
     /// A key or click anywhere in the kiosk, or a dialog closed: the idle wait starts again.
     void noteActivity();
+    /// Called on the store's thread: hands an answer to the window thread, which runs it soon.
+    void deliver(std::function<void()> answer);
+    /// Runs the answers the store's thread has handed over, in order.
+    void takeAnswers();
+    /// Shows what came of a scan, and empties the page again after a while.
+    void showPunch(const kiosktext::PunchReport& report);
+    /// Shows the rows a Logs search found, for the search described by listed.
+    void showLogs(const std::vector<std::vector<std::string>>& rows, const wxString& listed);
+    /// Empties the punch page's details, status and note.
+    void clearPunchPage();
     /// Asks for the administrator password; true only when the typed text is accepted.
     bool askAdminPassword(const wxString& message, const wxString& caption);
 
     int idleReturnMs;
     std::function<std::chrono::steady_clock::time_point()> idleClock;
     std::chrono::steady_clock::time_point lastActivity;
+    int resultClearMs;
+    int punchesWaiting = 0;
+    int readsWaiting = 0;
+    std::mutex inboxMutex;
+    std::deque<std::function<void()>> inbox; // answers from the store's thread, not yet shown
+    std::unique_ptr<KioskWorker> worker;     // after the inbox: it ends before the inbox goes
     std::unique_ptr<ActivityWatch> activityWatch;
     std::unique_ptr<KioskFront> front_;
     wxSize logsListSize; // the list's fixed size after a View, set where the controls are made

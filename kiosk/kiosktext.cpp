@@ -2,6 +2,8 @@
 
 #include "store/db.h"
 
+#include <algorithm>
+
 namespace kiosktext {
 
 namespace {
@@ -37,6 +39,26 @@ Punch punchOutcome(const std::vector<std::string>& staffRow, int resultCode, int
         // A fresh store object starts at 0, so 0 here means nothing was written.
         shown.status = {"Punch Not Recorded", failureColour, failurePoints, true};
         break;
+    }
+    return shown;
+}
+
+Status workingStatus()
+{
+    return {"Working...", workingColour, failurePoints, true};
+}
+
+Punch reportOutcome(const PunchReport& report)
+{
+    if (report.recorded)
+        return {false, "", "", {"RECORDED - will be sent", recordedColour, failurePoints, true},
+                "Scanned at " + report.scanStamp.substr(std::min<std::size_t>(report.scanStamp.size(), 11))};
+    Punch shown = punchOutcome(report.staffRow, report.resultCode, report.punchStatus);
+    if (!shown.found && report.resultCode == 0)
+        shown.note = "ID read: " + report.id;
+    else if (shown.found && report.repeated) {
+        const std::string& time = report.punchStatus == punchSignedOut ? report.timeOut : report.timeIn;
+        shown.note = "Already recorded at " + time.substr(0, 5);
     }
     return shown;
 }

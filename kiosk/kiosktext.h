@@ -41,11 +41,38 @@ struct Punch
     std::string name;
     std::string dept;
     Status status;
+    std::string note = ""; // the short line under the status; empty for none
 };
 
 /// The outcome of Enter from what the store left: its result grid (the staff row: ID, name,
 /// department), its result code and its punch status (1 signed in, 2 signed out, else nothing written).
 Punch punchOutcome(const std::vector<std::string>& staffRow, int resultCode, int punchStatus);
+
+/// A punch waiting for the store: neither a success nor a failure.
+constexpr Rgb workingColour{96, 96, 96};
+/// A scan kept on the kiosk for a store that is away: not yet a stored punch.
+constexpr Rgb recordedColour{255, 176, 0};
+
+/// What came of one scan: what the store left after the punch (as for punchOutcome), or that the scan was
+/// kept on the kiosk to be sent later.
+struct PunchReport
+{
+    std::string id;        // as read
+    std::string scanStamp; // YYYY-MM-DD HH:MM:SS on the kiosk's clock
+    std::vector<std::string> staffRow;
+    int resultCode = 0;
+    int punchStatus = 0;
+    bool repeated = false; // a scan within the minute that only showed the last punch again
+    bool recorded = false; // kept on the kiosk, to be sent when the store answers
+    std::string dateIn, timeIn, dateOut, timeOut;
+};
+
+/// The status line while a punch is on its way to the store.
+Status workingStatus();
+
+/// What the punch page shows for a report: punchOutcome's page, or for a kept scan the amber status, and
+/// the short line under the status (the repeat's time, the unknown ID read, the kept scan's time).
+Punch reportOutcome(const PunchReport& report);
 
 /// The Logs page searches by ID when "ID" is chosen, else by the chosen department.
 bool searchesByID(const std::string& searchBy);

@@ -25,6 +25,7 @@ inline const wxRect timeOutField(297, 264, 120, 23);
 inline const wxRect nameLabel(70, 139, 50, 22);
 inline const wxRect statusBox(18, 307, 425, 92);
 inline const wxRect statusText(24, 332, 417, 54);
+inline const wxRect noteText(24, 381, 417, 16);
 inline const wxRect clearButton(256, 109, 75, 25);
 inline const wxRect clockBox(17, 17, 424, 52);
 inline const wxRect clockLabel(25, 35, 405, 27);

@@ -55,7 +55,8 @@ void requestKeyboardHook(bool wanted)
 
 bool blocksKey(const desktop_shell::KeyEvent& event)
 {
-    const bool alt = (event.flags & altFlag) != 0;
+    // Some desktops (Wine) leave the event's Alt flag unset: the key state tells as well.
+    const bool alt = (event.flags & altFlag) != 0 || desktop_shell::isKeyDown(altKey);
     switch (event.key) {
     case leftWinKey:
     case rightWinKey:
@@ -116,7 +117,8 @@ void OSControls::runPolicy()
 {
     // Every pass applies the level again, read or not: a window opened since the last pass is put back.
     const PolicyLevel* switches = policyLevel(storedPolicyLevel());
-    if (switches == nullptr)
+    // The read may have waited on the store while the kiosk was closing.
+    if (switches == nullptr || !applying)
         return;
     enableTaskbar(switches->taskbar);
     enableDesktop(switches->desktop);

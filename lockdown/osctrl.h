@@ -17,6 +17,7 @@ enum : unsigned long
 {
     tabKey = 0x09,
     ctrlKey = 0x11,
+    altKey = 0x12,
     escKey = 0x1B,
     deleteKey = 0x2E,
     leftWinKey = 0x5B,
@@ -43,6 +44,8 @@ public:
     ~OSControls() override;
 
     void runPolicy();
+    /// From now on no pass applies the level again, so the desktop can be given back before the thread ends.
+    void stopApplying() { applying = false; }
     /// Told on the window thread whenever the kiosk's window must start or stop holding the front: true at
     /// the levels that hide the taskbar. Set before the thread runs; told the current state on the next pass.
     void setFrontHolder(std::function<void(bool)> holder);
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<SQLiteDB> policyStore;
     std::unique_ptr<store::ChangeWatch> policyWatch;
     int policyLevelRead = 0;
+    std::atomic<bool> applying{true};
     std::function<void(bool)> frontHolder;
     std::atomic<int> frontHeldTold{-1};
 

@@ -82,7 +82,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from dpkg-shlibdeps; only what the maintainer scripts run is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, tzdata")
 # GTK draws its theme's check marks and radio bullets from SVG pictures.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-common")
 # The launchers show their refusals in a message box with either one; the kiosk session runs in cage, which

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <utility>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <time.h>
 #endif
@@ -12,7 +14,46 @@ namespace store {
 
 namespace {
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+/// A file time (100 ns steps since 1601) in nanoseconds since 1970, as the wall clock below.
+std::int64_t nanoseconds(const FILETIME& t)
+{
+    const std::int64_t ticks = (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    return (ticks - 116444736000000000LL) * 100;
+}
+
+/// False when the file could not be looked at for another reason than not being there.
+bool fileStampOf(const std::string& name, ChangeWatch::FileStamp& stamp)
+{
+    stamp = {};
+    // No rights asked and every sharing allowed: the look never stands in the way of the store's own opens.
+    HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!read)
+        return false;
+    // The volume and the file's index stand for the device and the inode: a file put in its place differs.
+    stamp.exists = true;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.modifiedNs = nanoseconds(info.ftLastWriteTime);
+    return true;
+}
+
+std::int64_t wallClockNs()
+{
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    return nanoseconds(now);
+}
+#else
 std::int64_t nanoseconds(const timespec& t)
 {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -58,20 +99,14 @@ std::int64_t ChangeWatch::Stamp::newestNs() const
 ChangeWatch::Stamp ChangeWatch::stampOf(const std::string& fileName)
 {
     Stamp stamp;
-#if !defined(_WIN32)
     // A store that is not there is no store to trust.
     stamp.known = fileStampOf(fileName, stamp.store) && stamp.store.exists && fileStampOf(fileName + "-wal", stamp.wal);
-#endif
     return stamp;
 }
 
 ChangeWatch::Clocks ChangeWatch::realClocks()
 {
-#if defined(_WIN32)
-    return {[] { return std::chrono::steady_clock::now(); }, [] { return std::int64_t{0}; }};
-#else
     return {[] { return std::chrono::steady_clock::now(); }, wallClockNs};
-#endif
 }
 
 ChangeWatch::ChangeWatch(std::string fileName, std::chrono::milliseconds longestTrust,

@@ -1,6 +1,8 @@
 #include "store/connection.h"
 
+#include "domain/timezone.h"
 #include "store/engines/engine.h"
+#include "store/store_conf.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace store {
 
@@ -62,6 +66,39 @@ void leaveGate()
     g.changed.notify_all();
 }
 
+/// The stores this process found away: each is reported once when it goes and once when it is back,
+/// not on every one of the periodic reads that meet it meanwhile.
+struct AwayStores
+{
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+AwayStores& awayStores()
+{
+    static AwayStores a;
+    return a;
+}
+
+/// True when the store was not already known to be away.
+bool markAway(const std::string& storeName)
+{
+    AwayStores& a = awayStores();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    return a.names.insert(storeName).second;
+}
+
+void markBack(const std::string& storeName)
+{
+    AwayStores& a = awayStores();
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        if (a.names.erase(storeName) == 0)
+            return;
+    }
+    std::fprintf(stderr, "Database available again: %s\n", forPeople(storeName).c_str());
+}
+
 }
 
 bool isServerName(const std::string& storeName)
@@ -85,11 +122,12 @@ std::string codeText(int resultCode)
     return sqlite3_errstr(resultCode);
 }
 
-Connection::Connection(const std::string& storeName, Open mode)
+Connection::Connection(const std::string& storeName, Open mode) : storeName_(storeName)
 {
     if (isServerName(storeName)) {
         session_ = engine::openServer(storeName);
         openCode_ = session_->openCode();
+        noteOpen(storeName);
         return;
     }
     if (!enterGate()) {
@@ -99,6 +137,13 @@ Connection::Connection(const std::string& storeName, Open mode)
     counted_ = true;
     session_ = engine::openFile(storeName, mode);
     openCode_ = session_->openCode();
+    noteOpen(storeName);
+}
+
+void Connection::noteOpen(const std::string& storeName)
+{
+    if (openCode_ == 0)
+        markBack(storeName);
 }
 
 Connection::~Connection()
@@ -146,7 +191,8 @@ bool Connection::checkOpen(int& resultCode) const
 {
     if (isOpen())
         return true;
-    std::fprintf(stderr, "Can't open database: %s\n", errorMessage().c_str());
+    if (markAway(storeName_))
+        std::fprintf(stderr, "Can't open database: %s\n", errorMessage().c_str());
     resultCode = openCode_;
     return false;
 }
@@ -199,6 +245,36 @@ int Connection::now(long long& seconds)
     char* end = nullptr;
     seconds = std::strtoll(cells[0].c_str(), &end, 10);
     return end != cells[0].c_str() && *end == '\0' ? SQLITE_OK : SQLITE_ERROR;
+}
+
+int Connection::localNow(const std::string& zoneName, long long& seconds, std::string& date, std::string& time)
+{
+    if (!isOpen())
+        return openCode_;
+    if (const char* sql = session_->zonedClock()) {
+        std::vector<std::string> cells;
+        const int rc = run(sql, {zoneName}, &cells);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (cells.size() != 3)
+            return SQLITE_ERROR;
+        char* end = nullptr;
+        seconds = std::strtoll(cells[0].c_str(), &end, 10);
+        if (end == cells[0].c_str() || *end != '\0')
+            return SQLITE_ERROR;
+        date = cells[1];
+        time = cells[2];
+        return SQLITE_OK;
+    }
+    const auto zone = payroll::zoneOrRule(zoneName);
+    if (!zone)
+        return SQLITE_ERROR; // a stamp in a guessed zone would pay wrong hours
+    if (const int rc = now(seconds); rc != SQLITE_OK)
+        return rc;
+    const payroll::Stamp stamp = payroll::stampAt(*zone, seconds);
+    date = stamp.date;
+    time = stamp.time;
+    return SQLITE_OK;
 }
 
 const char* Connection::forUpdate() const

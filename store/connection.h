@@ -58,8 +58,9 @@ public:
     /// The engine of an open connection, for the store's own maintenance (schema, checks, copies).
     engine::Session& session() const { return *session_; }
 
-    /// True when open; otherwise writes the "Can't open database" line to standard error and
-    /// gives the open failure's code in resultCode, as every statement on the store does.
+    /// True when open; otherwise gives the open failure's code in resultCode, as every statement on the
+    /// store does, and writes the "Can't open database" line to standard error when the store was not
+    /// already away (the first open after that writes "Database available again").
     bool checkOpen(int& resultCode) const;
 
     /// Runs one statement with the values bound to its placeholders in order.
@@ -77,6 +78,10 @@ public:
 
     /// The store's clock: whole seconds since 1970-01-01 00:00:00 UTC, so every entrance stamps by one clock.
     int now(long long& seconds);
+
+    /// The store's clock as now() gives it, and its date ("YYYY-MM-DD") and time ("HH:MM:SS") on the wall
+    /// of the zone named (an IANA name, or a POSIX rule where the store has no zone of its own).
+    int localNow(const std::string& zoneName, long long& seconds, std::string& date, std::string& time);
 
     /// Appended to a query whose rows this transaction goes on to change: they are held against other
     /// writers until it ends (on a file the whole store already is).
@@ -97,6 +102,9 @@ private:
     std::unique_ptr<engine::Session> session_;
     int openCode_ = 0;
     bool counted_ = false; // holds a place among the process's open store files (see ConnectionPause)
+    std::string storeName_;
+
+    void noteOpen(const std::string& storeName);
 };
 
 /// While one exists, no store file is open in this process: its constructor waits for the open

@@ -1,7 +1,9 @@
 #include "store/db.h"
 
 #include "domain/CSV.h"
+#include "domain/cleantext.h"
 #include "store/connection.h"
+#include "store/store_zone.h"
 #include "domain/payroll_time.h"
 
 #include <sodium.h>
@@ -17,11 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <thread>
 #include <random>
 #include <string_view>
 #include <utility>
+
+static_assert(refusedValue == SQLITE_MISMATCH, "a refused value reads as the engine's own mismatch");
 
 SQLiteDB::SQLiteDB(std::string dbName) : dbName(std::move(dbName)) {}
 
@@ -82,7 +87,7 @@ std::filesystem::path exportTempName(const std::filesystem::path& fileName)
 
 }
 
-bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
+bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns, bool headerRow)
 {
     store::Connection connection(dbName);
     if (!connection.checkOpen(resultCode))
@@ -115,6 +120,11 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     std::vector<std::string> pending;
     std::vector<std::string_view> record(width);
     std::string text;
+    if (headerRow && width != 0) {
+        const std::vector<std::string> names = CSV::headerRow(columns);
+        record.assign(names.begin(), names.end());
+        CSV::appendRecord(text, record.data(), width);
+    }
     while (statement.step()) {
         const int count = statement.columnCount();
         if (width == 0)
@@ -153,20 +163,23 @@ bool SQLiteDB::exportCsv(std::string sql, std::string fileName, int columns)
     return true;
 }
 
-bool SQLiteDB::exportTable(Table table, std::string fileName)
+bool SQLiteDB::exportTable(Table table, std::string fileName, bool headerRow)
 {
     // The columns by name and the rows in the order written: on a server each table also holds its rowid.
     switch (table) {
     case Table::staff:
-        return exportCsv("select id, name, dept from staff order by rowid", std::move(fileName), CSV::staffColumns);
+        return exportCsv("select id, name, dept from staff order by rowid", std::move(fileName), CSV::staffColumns,
+                         headerRow);
     case Table::timeIO:
         return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
-                         std::move(fileName), CSV::recordColumns);
+                         std::move(fileName), CSV::recordColumns, headerRow);
     case Table::logsTimeIO:
         break;
     }
-    return exportCsv("select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
-                     std::move(fileName), CSV::recordColumns);
+    return exportCsv("select id, date_in, time_in, date_out, time_out,"
+                     // The mark of a corrected row is for the Logs list; the exported history stays as it was.
+                     " case when remarks = '*' then '' else remarks end from logs_time_io order by rowid",
+                     std::move(fileName), CSV::recordColumns, headerRow);
 }
 
 void SQLiteDB::getStaffInfo(std::string id)
@@ -227,41 +240,21 @@ void SQLiteDB::lookUpAndPunchLate(std::string id, const std::string& scanStamp, 
 
 namespace {
 
+/// A moment as the store writes it: the date and time on the store's zone's clock.
+using LocalStamp = payroll::Stamp;
+
 // How long after a punch the same badge again only shows that punch: a double scan must not undo it.
 constexpr int repeatScanSeconds = 60;
 
-/// A moment as the store writes it: the local date and time of this process's time zone.
-struct LocalStamp
-{
-    std::string date; // YYYY-MM-DD
-    std::string time; // HH:MM:SS
-};
-
-LocalStamp localStamp(long long seconds)
-{
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &t);
-#else
-    tzset();
-    localtime_r(&t, &local);
-#endif
-    char date[48];
-    char time[48];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return {date, time};
-}
-
 /// True when a local date and time stamp lies from 0 to limit seconds before now. A time the clock showed
 /// twice counts when either of its instants does.
-bool stampedWithin(const std::string& date, const std::string& time, long long now, int limit)
+bool stampedWithin(const std::shared_ptr<const payroll::TimeZone>& zone, const std::string& date,
+                   const std::string& time, long long now, int limit)
 {
     const auto wall = payroll::parseMoment(date, time);
     if (!wall)
         return false;
-    payroll::LocalTime clock;
+    payroll::LocalTime clock(zone);
     for (const auto reading : {payroll::Reading::earlier, payroll::Reading::later}) {
         const long long age = now - clock.instant(*wall, reading);
         if (age >= 0 && age <= limit)
@@ -275,12 +268,13 @@ constexpr long long latePunchSeconds = 72 * 3600;
 
 /// The instant a local stamp stood for (the earlier where the clock showed it twice); none for a stamp
 /// that is no date and time.
-std::optional<long long> firstInstant(const std::string& date, const std::string& time)
+std::optional<long long> firstInstant(const std::shared_ptr<const payroll::TimeZone>& zone, const std::string& date,
+                                      const std::string& time)
 {
     const auto wall = payroll::parseMoment(date, time);
     if (!wall)
         return std::nullopt;
-    return payroll::LocalTime().instant(*wall, payroll::Reading::earlier);
+    return payroll::LocalTime(zone).instant(*wall, payroll::Reading::earlier);
 }
 
 /// A scan time "YYYY-MM-DD HH:MM:SS" split into the store's date and time; false for any other text.
@@ -295,35 +289,9 @@ bool splitScanStamp(const std::string& scan, LocalStamp& stamp)
             return false;
     }
     stamp = {scan.substr(0, 10), scan.substr(11)};
-    return firstInstant(stamp.date, stamp.time).has_value();
+    return payroll::parseMoment(stamp.date, stamp.time).has_value();
 }
 
-/// The IANA name of this process's time zone ("Europe/Berlin"), or empty when it cannot be told.
-std::string processZoneName()
-{
-    const auto fromPath = [](std::string path) {
-        const std::string marker = "zoneinfo/";
-        const size_t at = path.rfind(marker);
-        return at == std::string::npos ? std::string() : path.substr(at + marker.size());
-    };
-    if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-        std::string name = tz[0] == ':' ? tz + 1 : tz;
-        if (!name.empty() && name[0] == '/')
-            return fromPath(name);
-        return name;
-    }
-#if !defined(_WIN32)
-    std::error_code failed;
-    const auto target = std::filesystem::read_symlink("/etc/localtime", failed);
-    if (!failed)
-        return fromPath(target.string());
-    std::ifstream named("/etc/timezone");
-    std::string name;
-    if (std::getline(named, name))
-        return name;
-#endif
-    return {};
-}
 
 }
 
@@ -333,7 +301,7 @@ void SQLiteDB::punchThroughStore(store::Connection& connection, const std::strin
     // The store reads the record, decides, writes and commits in one call: the caller holds no lock after it.
     std::vector<std::string> row;
     resultCode = connection.run("select * from kiosk_punch(?, ?, ?, ?, ?)",
-                                {id, guardRepeats ? "true" : "false", processZoneName(), scanStamp, punchId}, &row);
+                                {id, guardRepeats ? "true" : "false", payroll::programZoneName(), scanStamp, punchId}, &row);
     if (resultCode != 0 || row.size() < 5) {
         setOpenRecord({});
         return;
@@ -367,6 +335,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     }
     // The read, the decision and both writes are one fact: all of it happens or none.
     int status = punchNotRecorded;
+    bool repeated = false;
     std::vector<std::string> shown; // the open record as this punch leaves it
     const int rc = inOneTransaction(connection, [&](store::Connection& connection) {
         // Held until the commit: a second entrance punching the same ID waits and then sees this punch.
@@ -375,6 +344,12 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         std::vector<std::string> record;
         int rc = connection.run(readRecord + connection.forUpdate(), {id}, &record);
         if (rc != 0 || record.size() < 6)
+            return rc;
+        // Every entrance writes the store's zone's wall clock, whatever zone its own machine keeps.
+        std::string zoneName;
+        std::shared_ptr<const payroll::TimeZone> zone;
+        rc = store::workplaceZone(connection, zoneName, zone);
+        if (rc != 0)
             return rc;
         if (late) {
             std::vector<std::string> earlier;
@@ -393,16 +368,17 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         }
         // Read after the record is held, so a punch stamps no earlier than the one it waited for.
         long long clock = 0;
-        rc = connection.now(clock);
+        LocalStamp current;
+        rc = connection.localNow(zoneName, clock, current.date, current.time);
         if (rc != 0)
             return rc;
         long long now = clock;
         if (late) {
-            now = *firstInstant(scan.date, scan.time);
+            now = *firstInstant(zone, scan.date, scan.time);
             if (now > clock || now < clock - latePunchSeconds)
                 return SQLITE_MISMATCH;
         }
-        const LocalStamp stamp = late ? scan : localStamp(now);
+        const LocalStamp stamp = late ? scan : current;
         const std::string& date = stamp.date;
         const std::string& time = stamp.time;
 
@@ -421,17 +397,17 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         // The store's clock judges the age of the latest stamp, so every entrance agrees on a repeat.
         const std::string& latestDate = closed ? dOut : dIn;
         const std::string& latestTime = closed ? tOut : tIn;
-        const bool recent = stampedWithin(latestDate, latestTime, now, repeatScanSeconds);
+        const bool recent = stampedWithin(zone, latestDate, latestTime, now, repeatScanSeconds);
         const auto keepLate = [&](const char* kind) {
             if (!late)
                 return 0;
-            const LocalStamp applied = localStamp(clock);
+            const LocalStamp& applied = current;
             return connection.run("insert into late_punches values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   {*punchId, id, date, time, kind, std::to_string(status), shown[1], shown[2],
                                    shown[3], shown[4], applied.date + " " + applied.time});
         };
         // A late scan older than the last punch stored cannot go before it: kept for the administrator only.
-        const auto latest = empty ? std::nullopt : firstInstant(latestDate, latestTime);
+        const auto latest = empty ? std::nullopt : firstInstant(zone, latestDate, latestTime);
         if (late && latest && *latest > now) {
             shown = record;
             return keepLate("after");
@@ -439,6 +415,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         if (guardRepeats && recent && !empty) {
             shown = record;
             status = open ? punchSignedIn : punchSignedOut;
+            repeated = true;
             return keepLate("repeat");
         }
 
@@ -472,6 +449,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
     setOpenRecord(shown);
     if (status != punchNotRecorded)
         punchStatus = status;
+    punchRepeated = rc == 0 && repeated;
 }
 
 namespace store {
@@ -497,8 +475,9 @@ std::string passwordHashFor(const std::string& typed, const std::string& setting
     unsigned long long passes = 0;
     unsigned lanes = 0;
     char rest = 0;
+    // A gigabyte at most: the parameters come from the server, and the kiosk must not be made to swap.
     if (std::sscanf(parts[3].c_str(), "m=%llu,t=%llu,p=%u%c", &kib, &passes, &lanes, &rest) != 3 || lanes != 1
-        || kib > crypto_pwhash_MEMLIMIT_MAX / 1024 || passes < crypto_pwhash_OPSLIMIT_MIN
+        || kib > 1024 * 1024 || kib * 1024 < crypto_pwhash_MEMLIMIT_MIN || passes < crypto_pwhash_OPSLIMIT_MIN
         || passes > crypto_pwhash_OPSLIMIT_MAX)
         return {};
     unsigned char salt[crypto_pwhash_SALTBYTES];
@@ -790,10 +769,27 @@ void SQLiteDB::markLatePunches(store::Connection& connection, std::vector<std::s
 
 namespace {
 
+/// True when every text is one the store keeps: a server refuses invalid UTF-8, and a NUL cuts a value short.
+bool allClean(std::initializer_list<std::string_view> texts)
+{
+    for (const std::string_view text : texts)
+        if (!cleantext::isClean(text))
+            return false;
+    return true;
+}
+
+/// A holiday's name and date as the store keeps them: clean text, and a month and day that the payroll can place.
+bool holidayTakes(const std::string& name, const std::string& date)
+{
+    return allClean({name}) && cleantext::isMonthDay(date);
+}
+
 /// The staff row and its open record are one fact: a refused duplicate must leave no stray open record.
 int insertStaffRows(store::Connection& connection, const std::string& id, const std::string& name,
                     const std::string& dept)
 {
+    if (!allClean({id, name, dept}))
+        return refusedValue;
     int rc = connection.run("insert into staff values (?, ?, ?)", {id, name, dept});
     if (rc == 0)
         rc = connection.run("insert into time_io values (?, '', '', '', '', '')", {id});
@@ -814,6 +810,8 @@ int deleteStaffRows(store::Connection& connection, const std::string& id, bool a
 
 int insertHolidayRow(store::Connection& connection, const std::string& name, const std::string& date)
 {
+    if (!holidayTakes(name, date))
+        return refusedValue;
     return connection.run("insert into holi (name, date1) values (?, ?)", {name, date});
 }
 
@@ -905,6 +903,8 @@ void SQLiteDB::updateStaff(std::string newId, std::string name, std::string dept
     results.clear();
     // The open record and the history follow the ID, or the employee could no longer punch or be paid.
     inOneTransaction([&](store::Connection& connection) {
+        if (!allClean({newId, name, dept}))
+            return refusedValue;
         std::vector<std::string> rows;
         int rc = connection.run("select id from staff where id = ?", {oldId}, &rows);
         if (rc != 0 || rows.empty())
@@ -954,6 +954,12 @@ void SQLiteDB::massDeleteStaff(std::vector<std::string> ids, bool alsoHistory)
         });
 }
 
+void SQLiteDB::refuseValue()
+{
+    results.clear();
+    resultCode = refusedValue;
+}
+
 void SQLiteDB::getHolidayDates()
 {
     // Ordered by the key the store gives each new row: the order they were added on either engine.
@@ -962,11 +968,19 @@ void SQLiteDB::getHolidayDates()
 
 void SQLiteDB::insertHolidayDate(std::string name, std::string date)
 {
+    if (!holidayTakes(name, date)) {
+        refuseValue();
+        return;
+    }
     exe("insert into holi (name, date1) values (?, ?)", {std::move(name), std::move(date)});
 }
 
 void SQLiteDB::updateHolidayDate(std::string oldName, std::string oldDate, std::string newName, std::string newDate)
 {
+    if (!holidayTakes(newName, newDate)) {
+        refuseValue();
+        return;
+    }
     exe("update holi set name = ?, date1 = ? where name = ? and date1 = ?",
         {std::move(newName), std::move(newDate), std::move(oldName), std::move(oldDate)});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/failure.h"
+#include "domain/shiftcheck.h"
 
 #include <functional>
 #include <initializer_list>
@@ -22,6 +23,10 @@ inline constexpr const char* storeFileName = "staff.db";
 inline constexpr int punchNotRecorded = 0;
 inline constexpr int punchSignedIn = 1;
 inline constexpr int punchSignedOut = 2;
+
+/// resultCode of a write refused for its values: text that is not valid UTF-8 or holds a NUL byte, or a
+/// holiday date that is no real MM-DD. The engine's code for a value of the wrong kind, as a server gives it.
+inline constexpr int refusedValue = 20; // SQLITE_MISMATCH
 
 /// Access to the store shared by the kiosk and the console: a store file, or a PostgreSQL server when
 /// dbName is a connection URI (store::isServerName).
@@ -50,12 +55,13 @@ public:
     /// The file appears whole or not at all: it is written under a hidden name beside fileName and then
     /// takes its name. False when the store could not be read (resultCode says why; no file is written)
     /// or the file could not be written (resultCode 0). The result grid is left as it was.
-    bool exportCsv(std::string sql, std::string fileName, int columns);
+    /// With headerRow the file begins with a record of the column names (CSV::headerRow).
+    bool exportCsv(std::string sql, std::string fileName, int columns, bool headerRow = false);
 
     /// The tables Export List writes.
     enum class Table { staff, timeIO, logsTimeIO };
     /// exportCsv of a whole table, every row with every column in its order.
-    bool exportTable(Table table, std::string fileName);
+    bool exportTable(Table table, std::string fileName, bool headerRow = false);
 
     // Staff look-up and punches.
     void getStaffInfo(std::string id);
@@ -84,13 +90,15 @@ public:
     void getLogsTimeDate(std::string id, std::string fromDate, std::string toDate, int dateField);
     void getLogsTimeDate(std::string unused, std::string fromDate, std::string toDate, int dateField,
                          std::string dept);
+    /// Add and Update take only clean text (see refusedValue); massAddStaff refuses such an item alone.
     void addStaff(std::string id, std::string dept, std::string name);
     void updateStaff(std::string newId, std::string name, std::string dept, std::string oldId);
     void deleteStaff(std::string id, bool alsoHistory);
     void massAddStaff(std::vector<std::string> cells);
     void massDeleteStaff(std::vector<std::string> ids, bool alsoHistory);
 
-    // Holidays.
+    // Holidays. Every write takes only a name of clean text and a real month and day, MM-DD (02-29 included);
+    // anything else is refused with refusedValue and nothing is written.
     void getHolidayDates();
     void insertHolidayDate(std::string name, std::string date);
     void updateHolidayDate(std::string oldName, std::string oldDate, std::string newName, std::string newDate);
@@ -119,6 +127,37 @@ public:
     void calculatePay(std::string empId, std::string fromDate, std::string toDate, std::string regRate,
                       std::string otRate, std::string regHours);
 
+    // Corrections of punches. A shift is named by its employee and its sign-in as stored: a completed
+    // history row, or else the open record while it is open. Every change checks the shift it leaves,
+    // writes the corrected stamps where the payroll and the kiosk read them, marks the history rows it
+    // changed with "*" in remarks, and logs the old and the new stamps with the reason, all in one
+    // transaction. An empty new stamp keeps the old one.
+    shifts::Problem correctShift(std::string id, shifts::Stamp oldIn, shifts::Stamp newIn, shifts::Stamp newOut,
+                                 std::string reason);
+    /// Closes the employee's open record at the stamp.
+    shifts::Problem signOut(std::string id, shifts::Stamp out, std::string reason);
+    /// A shift the kiosk never saw: its sign-in row and its completed row.
+    shifts::Problem addShift(std::string id, shifts::Stamp in, shifts::Stamp out, std::string reason);
+    /// Takes the shift out of the history; an open or last shift also leaves the open record empty.
+    shifts::Problem removeShift(std::string id, shifts::Stamp in, std::string reason);
+
+    /// Cells per row of getExceptions: id, name, date_in, time_in, date_out, time_out, reason.
+    static constexpr int exceptionColumns = 7;
+    /// Open records signed in longer ago than the threshold, completed shifts longer than it and shifts that
+    /// sign out before they sign in, whose sign-in date lies in the range (empty ends leave it open), by
+    /// sign-in. False when the store could not be read.
+    bool getExceptions(std::string fromDate, std::string toDate, long long thresholdSeconds);
+    /// Cells per row of getWhoIsIn: id, name, dept, date_in, time_in.
+    static constexpr int whoIsInColumns = 5;
+    /// Everyone signed in now, by sign-in.
+    void getWhoIsIn();
+    /// Cells per row of getCorrections: when, id, the old sign-in and sign-out dates and times, the new
+    /// ones, the reason.
+    static constexpr int correctionColumns = 11;
+    /// The change log of the range of days the changes were made on (empty ends leave it open), oldest
+    /// first; empty, and no failure, in a store that was never corrected.
+    void getCorrections(std::string fromDate, std::string toDate);
+
 private:
     std::vector<std::string> rawResult;    // rows of the running statement, before they reach results
 
@@ -128,6 +167,8 @@ public:
     std::string calPayRounding;
     bool calPayOTHoli = false;
     int punchStatus = punchNotRecorded;
+    /// After lookUpAndPunch: true when it only showed a punch of the last minute again and wrote nothing.
+    bool punchRepeated = false;
     std::vector<std::string> results;
     std::string dbName;
     std::string timeOut;
@@ -138,6 +179,7 @@ public:
     std::vector<std::string> refused;
 
 private:
+    void refuseValue();
     void setOpenRecord(const std::vector<std::string>& row);
     /// exe on a connection that is already open.
     int exeOn(store::Connection& connection, const std::string& sql, bool refresh,
@@ -162,6 +204,9 @@ private:
     /// item not kept. A failure that ends a transaction refuses its items and every one after it.
     void eachInPieces(size_t count, const std::function<std::string(size_t)>& label,
                               const std::function<int(store::Connection&, size_t)>& item);
+    /// correctShift of the shift that signs in at oldIn, or with none of the open record.
+    shifts::Problem changeShift(const std::string& id, const shifts::Stamp* oldIn, const shifts::Stamp& newIn,
+                                const shifts::Stamp& newOut, const std::string& reason);
     void runPayroll(const std::string* empId, const std::string& fromDate, const std::string& toDate,
                     const std::string& regRate, const std::string& otRate, const std::string& regHours);
 };

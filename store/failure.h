@@ -12,6 +12,7 @@ enum class Failure
     notAStore,   // something is there, but it is not a store
     busy,        // another program holds it; the same may work in a moment
     duplicate,   // a key the store already holds
+    badValue,    // a value the store does not keep (text that is no clean UTF-8, a date that is no real date)
     readOnly,
     notFound,
     full,

@@ -64,6 +64,9 @@ int installKioskFunctions(Connection& connection)
     const std::string schema = quotedName(found[0]);
     for (size_t at; (at = sql.find(placeholder)) != std::string::npos;)
         sql.replace(at, placeholder.size(), schema);
+    const std::string hold = "@HOLD@";
+    for (size_t at; (at = sql.find(hold)) != std::string::npos;)
+        sql.replace(at, hold.size(), std::to_string(kioskHoldSeconds));
     // Owned by the tables' owner whoever makes them (a superuser too): they act with its rights, no more.
     if (!found[1].empty()) {
         const std::string owner = quotedName(found[1]);
@@ -103,7 +106,8 @@ int grantKioskRole(const std::string& storeName, const std::string& role, std::s
     }
     std::vector<std::string> found;
     if (rc == SQLITE_OK)
-        rc = connection.run("select oid, rolsuper, pg_has_role(rolname, ?, 'MEMBER') from pg_roles where rolname = ?",
+        rc = connection.run("select oid, rolsuper, pg_has_role(rolname, ?1::name, 'MEMBER'), pg_has_role(?1::name, rolname,"
+                            " 'MEMBER') from pg_roles where rolname = ?2::name",
                             {owner[0], role}, &found);
     if (rc != SQLITE_OK) {
         error = connection.errorMessage();
@@ -134,13 +138,17 @@ int grantKioskRole(const std::string& storeName, const std::string& role, std::s
         return rc;
     }
 
-    // A session that stops half way holds the employees' records it punched: the server ends it soon. Only a
-    // role with CREATEROLE may set another role's defaults; without it the server's administrator must.
+    // A session that stops half way holds the employees' records it punched: the server ends it soon, and the
+    // next punch ends one that set its timeouts aside, which takes the owner's membership in the role. Only a
+    // role with CREATEROLE may set another role's defaults or give it away; without it the server's
+    // administrator must.
     const std::string timeouts = "ALTER ROLE " + quotedName(role) + " IN DATABASE " + quotedName(database)
                                  + " SET statement_timeout = '" + std::to_string(kioskStatementSeconds) + "s';\n"
                                  + "ALTER ROLE " + quotedName(role) + " IN DATABASE " + quotedName(database)
                                  + " SET idle_in_transaction_session_timeout = '" + std::to_string(kioskIdleSeconds)
-                                 + "s';\n";
+                                 + "s';\n"
+                                 + (found[3] == "t" ? std::string()
+                                                    : "GRANT " + quotedName(role) + " TO " + quotedName(owner[0]) + ";\n");
     rc = connection.run("SAVEPOINT timeouts");
     if (rc == SQLITE_OK) {
         if (connection.runScript(timeouts) == SQLITE_OK) {
@@ -148,8 +156,9 @@ int grantKioskRole(const std::string& storeName, const std::string& role, std::s
         } else {
             rc = connection.run("ROLLBACK TO timeouts");
             if (notes != nullptr)
-                notes->push_back("the store's owner may not set another role's timeouts; the server's"
-                                 " administrator should run:\n" + timeouts);
+                notes->push_back("the store's owner may not set another role's timeouts or make itself a member"
+                                 " of it; the server's administrator should run:\n"
+                                 + timeouts.substr(0, timeouts.size() - 1));
         }
     }
     if (rc != SQLITE_OK) {

@@ -30,5 +30,8 @@ int grantKioskRole(const std::string& storeName, const std::string& role, std::s
 /// How long a kiosk role's statement may run, and how long it may keep a transaction open doing nothing.
 inline constexpr int kioskStatementSeconds = 6;
 inline constexpr int kioskIdleSeconds = 5;
+/// How long a kiosk role's transaction may be open before the next punch ends its session: the role may set
+/// its own timeouts aside, this not.
+inline constexpr int kioskHoldSeconds = 10;
 
 }

@@ -84,6 +84,14 @@ BEGIN
     IF late AND coalesce(p_punch_id, '') = '' THEN
         RAISE EXCEPTION 'a late punch needs its punch id' USING ERRCODE = '22023';
     END IF;
+    -- A kiosk's session never keeps a transaction open for seconds: one that does (its own timeouts can be
+    -- set aside by whoever holds its password) may be holding the records other entrances punch, and is ended.
+    PERFORM pg_terminate_backend(a.pid)
+        FROM pg_stat_activity a JOIN pg_roles k ON k.oid = a.usesysid
+        WHERE a.pid <> pg_backend_pid() AND a.datname = current_database()
+          AND a.xact_start < clock_timestamp() - interval '@HOLD@ seconds'
+          AND NOT k.rolsuper AND k.rolname <> current_user AND pg_has_role(k.oid, 'MEMBER')
+          AND has_function_privilege(k.oid, 'kiosk_punch(text, boolean, text, text, text)', 'EXECUTE');
     -- Held until the commit: a second entrance punching the same ID waits and then sees this punch.
     SELECT r.id, r.date_in, r.time_in, r.date_out, r.time_out INTO rec FROM time_io r WHERE r.id = p_id FOR UPDATE;
     IF NOT FOUND THEN

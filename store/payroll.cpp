@@ -1,6 +1,7 @@
 #include "store/db.h"
 
 #include "store/connection.h"
+#include "store/store_zone.h"
 #include "domain/payroll_number.h"
 #include "domain/payroll_time.h"
 
@@ -59,6 +60,12 @@ public:
     /// Reads everything; returns the engine's code of the first failed statement.
     int read(store::Connection& connection)
     {
+        // Hours are real time on the workplace's clock, whatever zone this program's machine keeps.
+        std::string zoneName;
+        std::shared_ptr<const payroll::TimeZone> zone;
+        if (int rc = store::workplaceZone(connection, zoneName, zone); rc != SQLITE_OK)
+            return rc;
+        clock_ = payroll::LocalTime(zone);
         if (int rc = readStaff(connection); rc != SQLITE_OK)
             return rc;
         if (employees_.empty())
@@ -197,7 +204,7 @@ private:
     bool withHolidays_;
     std::map<std::string, Employee> employees_; // ascending ID, the order of the result rows
     std::unordered_map<std::string, Employee*> byId_;
-    payroll::LocalTime clock_;
+    payroll::LocalTime clock_{nullptr};
     std::vector<payroll::Span> holidays_; // the real time of each holiday in the range, ascending
     std::string firstHoliday_;
 };

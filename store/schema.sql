@@ -76,5 +76,21 @@ CREATE TABLE temp (
     totalpay  NUMERIC
 );
 
+-- Corrections of punches: the stamps before and after each change, why and when it was made. A store made
+-- before it has none until its first correction makes it; programs that do not know it leave it alone.
+CREATE TABLE IF NOT EXISTS corrections (
+    id           TEXT,
+    changed      TEXT,
+    old_date_in  TEXT DEFAULT '',
+    old_time_in  TEXT DEFAULT '',
+    old_date_out TEXT DEFAULT '',
+    old_time_out TEXT DEFAULT '',
+    new_date_in  TEXT DEFAULT '',
+    new_time_in  TEXT DEFAULT '',
+    new_date_out TEXT DEFAULT '',
+    new_time_out TEXT DEFAULT '',
+    reason       TEXT DEFAULT ''
+);
+
 INSERT INTO config (id, key, value) VALUES (1, 'adminpw', '');
 INSERT INTO config (id, key, value) VALUES (2, 'syspolicy', '1');

@@ -12,7 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -29,12 +32,44 @@ std::string trimmed(const std::string& line)
     return line.substr(first, line.find_last_not_of(blanks) - first + 1);
 }
 
-/// True when others than the file's owner may read it; false where the platform keeps no such bits.
+#if defined(_WIN32)
+/// The system and the administrators may read every file anyway, as root may elsewhere.
+bool alwaysTrusted(PSID sid, PSID owner)
+{
+    return (owner != nullptr && EqualSid(sid, owner)) || IsWellKnownSid(sid, WinLocalSystemSid)
+        || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinCreatorOwnerSid);
+}
+#endif
+
+/// True when others than the file's owner may read it: on Windows, when its ACL lets anybody else read.
 bool othersMayRead(const std::filesystem::path& file)
 {
 #if defined(_WIN32)
-    (void)file;
-    return false;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    // A file whose ACL cannot be read counts as readable by others: a password stays out of reach.
+    if (GetNamedSecurityInfoW(file.wstring().c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl,
+                              nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return true;
+    // No ACL at all lets everybody do everything.
+    bool readable = dacl == nullptr;
+    const ACCESS_MASK reading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL | MAXIMUM_ALLOWED;
+    for (DWORD i = 0; !readable && i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry))
+            continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if ((allowed->Mask & reading) != 0 && !alwaysTrusted(&allowed->SidStart, owner))
+            readable = true;
+    }
+    LocalFree(descriptor);
+    return readable;
 #else
     struct stat s;
     return ::stat(file.c_str(), &s) == 0 && (s.st_mode & (S_IRGRP | S_IROTH)) != 0;
@@ -118,8 +153,14 @@ StoreChoice chooseStore(const std::string& folder)
     if (holdsPassword(lines[0]) && othersMayRead(conf))
         return {"", "The file " + shownName
                         + " holds a password and can be read by other users. Keep the password in the "
+#if defined(_WIN32)
+                          "password file (%APPDATA%\\postgresql\\pgpass.conf, or the file PGPASSFILE names) and take "
+                          "it out of "
+                        + storeConfName + ", or let only its owner read it (its Properties, Security)."};
+#else
                           "password file (~/.pgpass, or the file PGPASSFILE names) and take it out of "
                         + storeConfName + ", or let only its owner read it (chmod 600)."};
+#endif
     return {lines[0], ""};
 }
 

@@ -28,12 +28,31 @@ struct CopyOutcome
 /// for a store that a program keeps locked against readers.
 CopyOutcome copyStore(const std::string& source, const std::string& dest, std::chrono::seconds patience);
 
-/// The engine's structural check, read through a memory map: only for a file of this process's own that
-/// nobody else writes or shortens meanwhile. One line per problem, or "ok".
-int quickCheck(Connection& connection, std::vector<std::string>& lines);
-
-/// The engine's full integrity check: one line per problem, or "ok" (a server keeps its own files sound).
+/// The engine's full integrity check of a store file, every index entry matched with its row: one line per
+/// problem, or "ok". The connection gets a page cache as large as the file (up to fullCheckCacheBytes), so
+/// each page is read from the disk once and the index look-ups find it in memory.
 int integrityCheck(Connection& connection, std::vector<std::string>& lines);
+
+/// The most memory the full check's page cache takes; a larger store is checked with that much.
+constexpr long long fullCheckCacheBytes = 4LL << 30;
+
+/// Puts every page of the store file source into the open store dest, replacing all it held, in one
+/// transaction of dest's: every connection to dest sees the whole change at its next read, or none of it.
+/// Waits up to patience for dest's other writers. dest keeps its file, and so its owner, group and mode.
+CopyOutcome restoreStore(Connection& source, Connection& dest, std::chrono::seconds patience);
+
+/// One label per cell that is not text the store keeps (not valid UTF-8, or holding a NUL byte):
+/// its table, its row (the employee's ID where the row has one) and its column.
+int uncleanCells(Connection& connection, std::vector<std::string>& labels);
+
+/// The names of the triggers in a store file: the store has none of its own, and one runs unseen on writes.
+int triggersOf(Connection& connection, std::vector<std::string>& names);
+
+/// One label per holiday whose date is no real month and day (MM-DD).
+int impossibleHolidays(Connection& connection, std::vector<std::string>& labels);
+
+/// True in has when the store holds a table of that name; the catalog is asked, so a missing one ends nothing.
+int hasTable(Connection& connection, const std::string& name, bool& has);
 
 /// The first read of a check: it fails on a file that is no database.
 int readTableList(Connection& connection);

@@ -50,11 +50,12 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
-    /// Chooses a file for an import command; the standard output it wrote comes back.
-    std::string importFile(int command, const std::string& file)
+    /// Chooses a file for an import command that takes all of it, which ends with summary; the standard
+    /// output it wrote comes back.
+    std::string importFile(int command, const std::string& file, const std::string& summary)
     {
         testing::internal::CaptureStdout();
-        wxTEST_DIALOG(menu(command), ExpectFile(frame->csvOpenDialog, path(file)));
+        wxTEST_DIALOG(menu(command), ExpectFile(frame->csvOpenDialog, path(file)), expectInfo(frame, summary));
         return takeStdout();
     }
 
@@ -66,36 +67,36 @@ TEST_F(FileMenu, EachImportTakesOnlyItsOwnLayout)
     writeFile("staff.csv", "\"1003\",\"Cy\",\"Ops\"\r\n\"1004\",\"Di\",\"Ops\"\r\n");
     writeFile("ids.csv", "1001\n1002\n");
     writeFile("holidays.csv", "Labour Day,05-01\nXmas,12-25\n");
-    writeFile("staff_blank_end.csv", "1003,Cy,Ops\n\n");
+    writeFile("blank_lines.csv", "\n\n");
     writeFile("empty.csv", "");
 
     struct Case
     {
         const char* file;
         int command;
-        bool accepted;
-        const char* trace; // what Import List and Mass Delete write after the path
+        const char* summary; // null: refused as "Wrong File Type"
+        const char* trace;   // what Import List and Mass Delete write after the path
     };
     const Case cases[] = {
-        {"ids.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:1"},
-        {"holidays.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:2"},
-        {"staff_blank_end.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:1"},
-        {"empty.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, false, "csv1:-1"},
-        {"staff.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, false, "csv:0"},
-        {"holidays.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, false, "csv:2"},
-        {"staff.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, false, ""},
-        {"ids.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, false, ""},
-        {"staff.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, true, "csv1:0"},
-        {"holidays.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, true, ""},
-        {"ids.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, true, "csv:1"},
+        {"ids.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, nullptr, "csv1:1"},
+        {"holidays.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, nullptr, "csv1:2"},
+        {"blank_lines.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, nullptr, "csv1:-1"},
+        {"empty.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, nullptr, "csv1:-1"},
+        {"staff.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, nullptr, "csv:0"},
+        {"holidays.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, nullptr, "csv:2"},
+        {"staff.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, nullptr, ""},
+        {"ids.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, nullptr, ""},
+        {"staff.csv", OstrelAdminFrm::ID_MNU_IMPORTLIST, "2 employees were imported.", "csv1:0"},
+        {"holidays.csv", OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, "2 holidays were imported.", ""},
+        {"ids.csv", OstrelAdminFrm::ID_MNU_MASSDELETE, "2 employees were deleted.", "csv:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " by menu item " + std::to_string(c.command));
         const auto staffBefore = sql("select * from staff order by id");
         const auto holidaysBefore = sql("select name, date1 from holi order by name");
         testing::internal::CaptureStdout();
-        if (c.accepted) {
-            wxTEST_DIALOG(menu(c.command), ExpectFile(frame->csvOpenDialog, path(c.file)));
+        if (c.summary) {
+            wxTEST_DIALOG(menu(c.command), ExpectFile(frame->csvOpenDialog, path(c.file)), expectInfo(frame, c.summary));
         } else {
             wxTEST_DIALOG(menu(c.command), ExpectFile(frame->csvOpenDialog, path(c.file)),
                           expectError(frame, "Wrong File Type"));
@@ -111,7 +112,7 @@ TEST_F(FileMenu, EachImportTakesOnlyItsOwnLayout)
             ASSERT_GT(out.size(), trace.size());
             EXPECT_EQ(out[out.size() - trace.size() - 1], '\n') << "the layout starts a line of its own: " << out;
         }
-        if (!c.accepted) {
+        if (!c.summary) {
             EXPECT_EQ(sql("select * from staff order by id"), staffBefore);
             EXPECT_EQ(sql("select name, date1 from holi order by name"), holidaysBefore);
         }
@@ -131,10 +132,10 @@ TEST_F(FileMenu, RowsOfTheWrongShapeAreRefusedByLineAndTheOthersImport)
     writeFile("ragged.csv", "R1,Ann,Stores\nR2,Ben\nR3,Cy,Ops\n,Nobody,Ops\nR5,Di,Ops,Extra\nR6,Ed,\nR7,Flo,\"Ops\n");
     testing::internal::CaptureStdout();
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("ragged.csv")),
-                  expectError(frame, "4 of 7 employees were not imported: line 2 (R2), line 4, line 5 (R5), line 7 "
+                  expectError(frame, "3 employees were imported.\n"
+                                     "4 of 7 employees were not imported: line 2 (R2), line 4, line 5 (R5), line 7 "
                                      "(R7).\n"
-                                     "A quote that is never closed runs to the end of the file, so nothing from its "
-                                     "line on is taken.\n"
+                                     "A line with a quote that is never closed is not taken.\n"
                                      "A line of a staff list holds exactly three values: ID, name and department.\n"
                                      "A line whose ID is empty is not taken."));
     EXPECT_EQ(takeStdout().substr(0, path("ragged.csv").size()), path("ragged.csv"));
@@ -143,12 +144,11 @@ TEST_F(FileMenu, RowsOfTheWrongShapeAreRefusedByLineAndTheOthersImport)
     EXPECT_EQ(sql("select id from time_io where id not in ('1001', '1002') order by id"),
               (std::vector<std::string>{"R1", "R3", "R6"}));
 
-    // A staff list with a blank last line passes as an ID list, yet deletes nobody: every row is named.
-    writeFile("staff_as_ids.csv", "1001,Ann,Sales\n1002,Bob,Stores\n\n");
+    // A staff list with a blank last line is still a staff list, not a list of IDs.
+    writeFile("staff_blank_end.csv", "1001,Ann,Sales\n1002,Bob,Stores\n\n");
     testing::internal::CaptureStdout();
-    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("staff_as_ids.csv")),
-                  expectError(frame, "2 of 2 employees were not deleted: line 1 (1001), line 2 (1002).\n"
-                                     "A line of an ID list holds exactly one value, the ID."));
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("staff_blank_end.csv")),
+                  expectError(frame, "Wrong File Type"));
     takeStdout();
     EXPECT_EQ(sql("select count(*) from staff where id in ('1001', '1002')"), std::vector<std::string>{"2"});
 
@@ -156,7 +156,7 @@ TEST_F(FileMenu, RowsOfTheWrongShapeAreRefusedByLineAndTheOthersImport)
     writeFile("ids.csv", "R1\n\"\"\nR3\n");
     testing::internal::CaptureStdout();
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("ids.csv")),
-                  expectError(frame, "1 of 3 employees was not deleted: line 2.\n"
+                  expectError(frame, "2 employees were deleted.\n1 of 3 employees was not deleted: line 2.\n"
                                      "A line whose ID is empty is not taken."));
     takeStdout();
     EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "R6"}));
@@ -168,11 +168,38 @@ TEST_F(FileMenu, HolidayDatesMustBeRealMonthDays)
                               "Labour Day,05-01\nOdd,4-5\n");
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST),
                   ExpectFile(frame->csvOpenDialog, path("holidays.csv")),
-                  expectError(frame, "4 of 6 holidays were not imported: line 2 (No Such Day), line 3 (Nowhere), "
+                  expectError(frame, "2 holidays were imported.\n"
+                                     "4 of 6 holidays were not imported: line 2 (No Such Day), line 3 (Nowhere), "
                                      "line 4 (Xmas Eve), line 6 (Odd).\n"
                                      "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29."));
     EXPECT_EQ(sql("select name, date1 from holi order by date1"),
               (std::vector<std::string>{"New Year", "01-01", "Leap Day", "02-29", "Labour Day", "05-01"}));
+}
+
+TEST_F(FileMenu, LinesWithTextThatIsNotUtf8OrHoldsANulAreRefusedByLine)
+{
+    // Such text imported once blocked a copy of the whole store to a server later.
+    const std::string rule = "A line whose text is not valid UTF-8 or holds a NUL byte is not taken (save the file as "
+                             "UTF-8).";
+    writeFile("staff.csv", std::string("2001,Caf\xe9,Bar\n2002,Bo\0b,Yard\n2003,J\xc3\xbcrgen,Yard\n", 47)
+                               + "\xff\xfe" "2004,Ann,Yard\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("staff.csv")),
+                  expectError(frame, wxString::FromUTF8("1 employee was imported.\n"
+                                                        "3 of 4 employees were not imported: line 1 (2001), line 2 "
+                                                        "(2002), line 4 (\xef\xbf\xbd\xef\xbf\xbd" "2004).\n"
+                                                        + rule)));
+    takeStdout();
+    EXPECT_EQ(sql("select * from staff where id not in ('1001', '1002') order by id"),
+              (std::vector<std::string>{"2003", "J\xc3\xbcrgen", "Yard"}));
+
+    writeFile("holidays.csv", std::string("F\xeate,07-14\nBoxing Day,12-26\nNew\0Year,01-01\n", 43));
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectFile(frame->csvOpenDialog, path("holidays.csv")),
+                  expectError(frame, wxString::FromUTF8("1 holiday was imported.\n"
+                                                        "2 of 3 holidays were not imported: line 1 (F\xef\xbf\xbdte), "
+                                                        "line 3 (New\xef\xbf\xbdYear).\n" + rule)));
+    EXPECT_EQ(sql("select name, date1 from holi order by id"),
+              (std::vector<std::string>{"New Year", "01-01", "Boxing Day", "12-26"}));
 }
 
 TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
@@ -180,7 +207,7 @@ TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
     writeFile("mixed.csv", "1001,Ann Again,Sales\n1003,Cy,Ops\n1002,Bob Again,Stores\n1004,Di,Ops\n");
     testing::internal::CaptureStdout();
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("mixed.csv")),
-                  expectError(frame, "2 of 4 employees were not imported: 1001, 1002.\nAn ID that is already in "
+                  expectError(frame, "2 employees were imported.\n2 of 4 employees were not imported: 1001, 1002.\nAn ID that is already in "
                                      "the staff list is not added again."));
     takeStdout();
     EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "1003", "1004"}));
@@ -189,7 +216,7 @@ TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
     writeFile("gone.csv", "1003\n1009\n");
     testing::internal::CaptureStdout();
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_MASSDELETE), ExpectFile(frame->csvOpenDialog, path("gone.csv")),
-                  expectError(frame, "1 of 2 employees was not deleted: 1009.\nAn ID that no employee has cannot "
+                  expectError(frame, "1 employee was deleted.\n1 of 2 employees was not deleted: 1009.\nAn ID that no employee has cannot "
                                      "be deleted."));
     takeStdout();
     EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "1004"}));
@@ -197,7 +224,7 @@ TEST_F(FileMenu, APartlyRefusedImportSaysHowManyAndWhich)
     // A row of one value among pairs is named and left out; the duplicate is named after it.
     writeFile("holi.csv", "New Year,01-01\nXmas,12-25\nLeft over\nEaster,04-05\n");
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST), ExpectFile(frame->csvOpenDialog, path("holi.csv")),
-                  expectError(frame, "2 of 4 holidays were not imported: line 3 (Left over), New Year.\n"
+                  expectError(frame, "2 holidays were imported.\n2 of 4 holidays were not imported: line 3 (Left over), New Year.\n"
                                      "A line of a holiday list holds exactly two values: name and date.\n"
                                      "A holiday whose name and date are already in the list is not added again."));
     EXPECT_EQ(sql("select name, date1 from holi order by id"),
@@ -250,9 +277,60 @@ TEST_F(FileMenu, ExportWritesThreeFilesByPrefixAndTheStaffFileImportsAgain)
 
     sql("delete from staff");
     sql("delete from time_io");
-    importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "out/week1_staff.csv");
+    importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "out/week1_staff.csv", "2 employees were imported.");
     EXPECT_EQ(sql("select * from staff order by id"),
               (std::vector<std::string>{"1001", "Ann", "Sales", "1002", "Bob", "Stores"}));
+}
+
+TEST_F(FileMenu, ExportWithTheHeaderRowChosenNamesTheColumnsAndImportsAgain)
+{
+    fs::create_directory("out");
+    const std::string prefix = path("out/week1");
+    // The check box beside the save question starts from, and keeps, the console's choice.
+    frame->exportHeader = true;
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_EXPORTLIST), ExpectFile(frame->exportSaveDialog, prefix));
+    EXPECT_TRUE(frame->exportHeader);
+
+    EXPECT_EQ(readFile(prefix + "_staff.csv"),
+              "\"ID\",\"Name\",\"Dept\"\r\n\"1001\",\"Ann\",\"Sales\"\r\n\"1002\",\"Bob\",\"Stores\"\r\n");
+    const std::string recordHeader = "\"ID\",\"Date In\",\"Time In\",\"Date Out\",\"Time Out\",\"Remarks\"\r\n";
+    EXPECT_EQ(readFile(prefix + "_timeIO.csv").substr(0, recordHeader.size()), recordHeader);
+    EXPECT_EQ(readFile(prefix + "_logs_timeIO.csv"),
+              recordHeader + "\"1001\",\"2026-03-02\",\"08:00:00\",\"2026-03-02\",\"16:00:00\",\"\"\r\n");
+
+    sql("delete from staff");
+    sql("delete from time_io");
+    importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "out/week1_staff.csv",
+               "2 employees were imported.\nLine 1 names the columns; it was skipped.");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002"}));
+}
+
+TEST_F(FileMenu, ASpreadsheetsStaffListGoesInWithoutItsMarkHeaderAndBlankLines)
+{
+    // As a spreadsheet saves it: a byte order mark, a header row, CR LF, an empty row at the end.
+    writeFile("sheet.csv", "\xEF\xBB\xBF" "Employee ID,Name,Department\r\n2001,Gil,Ops\r\n\r\n2002,Hal,Ops\r\n\r\n");
+    EXPECT_EQ(importFile(OstrelAdminFrm::ID_MNU_IMPORTLIST, "sheet.csv",
+                         "2 employees were imported.\nLine 1 names the columns; it was skipped.")
+                  .substr(0, path("sheet.csv").size()),
+              path("sheet.csv"));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1001", "1002", "2001", "2002"}));
+
+    // A quote never closed costs its own line only, and the summary names it.
+    writeFile("quote.csv", "ID,Name,Dept\n2003,\"Ivy,Ops\n2004,Jo,Ops\n2005,\"Kai, Jr\",Ops\n");
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_IMPORTLIST), ExpectFile(frame->csvOpenDialog, path("quote.csv")),
+                  expectError(frame, "2 employees were imported.\nLine 1 names the columns; it was skipped.\n"
+                                     "1 of 3 employees was not imported: line 2 (2003).\n"
+                                     "A line with a quote that is never closed is not taken."));
+    takeStdout();
+    EXPECT_EQ(sql("select id, name from staff where id > '2002' order by id"),
+              (std::vector<std::string>{"2004", "Jo", "2005", "Kai, Jr"}));
+
+    // A holiday list names its columns in words of its own.
+    writeFile("holidays.csv", "Holiday,MM-DD\nMay Day,05-01\n");
+    importFile(OstrelAdminFrm::ID_MNU_IMPORTHOLIDAYSLIST, "holidays.csv",
+               "1 holiday was imported.\nLine 1 names the columns; it was skipped.");
+    EXPECT_EQ(sql("select name from holi order by date1"), (std::vector<std::string>{"New Year", "May Day"}));
 }
 
 TEST_F(FileMenu, AnExportFileThatCannotBeWrittenIsNamed)

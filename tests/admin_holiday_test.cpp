@@ -221,7 +221,9 @@ TEST_F(HolidayDialog, AStoreThatCannotBeReadIsNotCalledADuplicate)
 {
     std::filesystem::remove("staff.db");
     std::ofstream("staff.db") << "this is not a database, only text long enough to be looked at by the engine";
-    open();
+    // An empty list would pass for a year without holidays.
+    wxTEST_DIALOG(open(), expectError(nullptr, "The holiday list could not be read: the database \"staff.db\" cannot "
+                                               "be opened."));
     EXPECT_EQ(shown(), (Rows{{"", ""}}));
     EXPECT_EQ(dlg->rowCount, 0);
     pick("Christmas", 25, wxDateTime::Dec, 2024);

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -202,7 +203,11 @@ TEST_F(Maintenance, AStoreThatRefusesTheChangeIsReported)
 
 TEST_F(Maintenance, TheMenuOpensThePasswordAndPolicyDialogsOnTheirOwn)
 {
-    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD), ExpectOwnDialog<setAdminPWDlg>("Set Admin Password", wxID_CANCEL));
+    // Away from the screen's centre, so that a dialog centred on the screen is not over the console.
+    frame->Move(0, 0);
+    pumpEvents();
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD),
+                  ExpectOwnDialog<setAdminPWDlg>("Set Admin Password", wxID_CANCEL, {}, frame));
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETSYSTEMPOLICY),
                   ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
     ASSERT_TRUE(frame);
@@ -268,7 +273,9 @@ TEST_F(PasswordDialog, ControlsFocusAndTabOrder)
                             {dlg->setPWConfirmLabel, 1003, "Confirm Password:", {8, 78}, {91, 17}, right},
                             {dlg->setPWNewLabel, 1002, "New Password:", {20, 49}, {78, 17}, right},
                             {dlg->setPWOldLabel, 1001, "Old Password:", {26, 17}, {72, 17}, right},
+                            {dlg->setPWMessageLabel, 1009, "", {8, 147}, {296, 17}},
                         });
+    EXPECT_FALSE(dlg->setPWMessageLabel->IsShown());
     for (wxTextCtrl* field : {dlg->setPWOldField, dlg->setPWNewField, dlg->setPWConfirmField})
         EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD)) << text(field->GetName());
 
@@ -292,65 +299,52 @@ TEST_F(PasswordDialog, ChangesThePasswordOnlyWithTheOldOneAndTwoEqualNewOnes)
         const char* oldText;
         const char* newText;
         const char* confirmText;
-        bool changes;
+        const char* said;       // in the dialog, which stays open; null: changed
+        bool oldWrong = false;  // the keys go back to the old password, else to the new one
     };
-    const Case cases[] = {
-        {"wrong old password", "open sesame!", "new one", "new one", false},
-        {"new ones differ in letter case", adminPassword, "New One", "new one", false},
-        {"new ones differ", adminPassword, "new one", "new two", false},
-        {"changed", adminPassword, "new one", "new one", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!dlg)
-            open();
-        dlg->setPWOldField->SetValue(c.oldText);
-        dlg->setPWNewField->SetValue(c.newText);
-        dlg->setPWConfirmField->SetValue(c.confirmText);
-        if (c.changes) {
-            click(dlg->setPWOKButton);
-        } else {
-            wxTEST_DIALOG(click(dlg->setPWOKButton),
-                          expectError(dlg, "Invaild Password or Passwords do not match"));
-        }
-        // Every answer ends the dialog: a second try needs the menu again.
-        EXPECT_TRUE(gone());
-        EXPECT_EQ(accepts(adminPassword), !c.changes);
-        EXPECT_EQ(accepts("new one"), c.changes);
-    }
-}
-
-TEST_F(PasswordDialog, AnEmptyNewPasswordIsRefusedWithAnErrorAndTheOldOneKept)
-{
-    struct Case
-    {
-        const char* what;
-        const char* oldText;
-        const char* newText;
-        const char* confirmText;
-        const char* error;
-    };
-    const char* const empty = "The administrator password was not changed: an empty password is not allowed.";
     const char* const mismatch = "Invaild Password or Passwords do not match";
     const Case cases[] = {
-        {"both new fields empty", adminPassword, "", "", empty},
-        {"both new fields empty, wrong old password", "open sesame!", "", "", mismatch},
+        {"wrong old password", "open sesame!", "new one", "new one", mismatch, true},
+        {"new ones differ in letter case", adminPassword, "New One", "new one", mismatch},
+        {"new ones differ", adminPassword, "new one", "new two", mismatch},
+        {"both new fields empty", adminPassword, "", "", "An empty password is not allowed."},
+        {"both new fields empty, wrong old password", "open sesame!", "", "", mismatch, true},
         {"one new field empty", adminPassword, "", "new one", mismatch},
     };
+    const wxSize start = dlg->GetSize();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!dlg)
-            open();
         dlg->setPWOldField->SetValue(c.oldText);
         dlg->setPWNewField->SetValue(c.newText);
         dlg->setPWConfirmField->SetValue(c.confirmText);
-        wxTEST_DIALOG(click(dlg->setPWOKButton), expectError(dlg, c.error));
-        EXPECT_TRUE(gone());
+        click(dlg->setPWOKButton);
+        pumpEvents();
+        // Nothing typed is lost: the dialog stays, says why in red, and has the keys where the fault is.
+        ASSERT_TRUE(dlg);
+        EXPECT_TRUE(dlg->IsShown());
+        EXPECT_TRUE(dlg->setPWMessageLabel->IsShown());
+        EXPECT_EQ(text(dlg->setPWMessageLabel->GetLabel()), c.said);
+        EXPECT_EQ(dlg->setPWMessageLabel->GetForegroundColour(), *wxRED);
+        EXPECT_GE(dlg->GetClientSize().y, dlg->setPWMessageLabel->GetRect().GetBottom()) << "the message is seen";
+        EXPECT_GE(dlg->GetSize().y, start.y);
+        EXPECT_EQ(text(dlg->setPWNewField->GetValue()), c.newText);
+        wxTextCtrl* const keys = c.oldWrong ? dlg->setPWOldField : dlg->setPWNewField;
+        EXPECT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == keys; }));
         EXPECT_TRUE(accepts(adminPassword));
         EXPECT_FALSE(accepts(""));
     }
 
-    // So Enter on the console's empty prompt is still a wrong password.
+    dlg->setPWOldField->SetValue(adminPassword);
+    dlg->setPWNewField->SetValue("new one");
+    dlg->setPWConfirmField->SetValue("new one");
+    wxTEST_DIALOG(click(dlg->setPWOKButton), expectInfo(dlg, "The administrator password was changed."));
+    EXPECT_TRUE(gone());
+    EXPECT_FALSE(accepts(adminPassword));
+    EXPECT_TRUE(accepts("new one"));
+}
+
+TEST_F(PasswordDialog, EnterOnTheConsolesEmptyPromptIsStillAWrongPassword)
+{
     wxWeakRef<OstrelAdminFrm> frame;
     wxTEST_DIALOG(frame = new OstrelAdminFrm(nullptr), ExpectGatePrompt("", wxID_OK),
                   expectError(nullptr, "Incorrect Password"));
@@ -401,8 +395,10 @@ TEST_F(PasswordDialog, EnterPressesOk)
     keys.Text("by keys");
     keys.Char(WXK_TAB);
     keys.Text("by keys");
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(gone()) << "OK ends the dialog";
+    wxTEST_DIALOG({
+        keys.Char(WXK_RETURN);
+        EXPECT_TRUE(gone());
+    }, expectInfo(dlg, "The administrator password was changed."));
     EXPECT_TRUE(accepts("by keys"));
     EXPECT_FALSE(accepts(adminPassword));
 }

@@ -9,6 +9,7 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/grid.h>
+#include <wx/notebook.h>
 
 namespace {
 
@@ -225,42 +226,97 @@ TEST_F(PayrollPage, GenerateReportPaysTheChosenPopulationWithTheChosenSettings)
     }
 }
 
-TEST_F(PayrollPage, GenerateReportPassesTheRatesAsTypedAndBadNumbersGiveAnEmptyReport)
+TEST_F(PayrollPage, GenerateReportPassesTheRatesAsTypedAndRefusesAFieldThatIsNoNumber)
 {
-    typeRun("Kitchen", "2", "Yes");
-    frame->payRegHourField->SetValue("10.50");
-    frame->payOTHourField->SetValue("1.5e1");
-    Report seen = generate();
-    EXPECT_EQ(seen.regRate, "10.50");
-    EXPECT_EQ(seen.otRate, "1.5e1");
-    EXPECT_EQ(seen.table,
-              (Rows{{"C3", "Cy <Oh>", "Kitchen", "0.40", "9.50", "1.50", "0.00", "22.50", "99.75", "0.00", "122.25"}}));
+    const Rows kitchen = {{"C3", "Cy <Oh>", "Kitchen", "0.40", "9.50", "1.50", "0.00", "22.50", "99.75", "0.00", "122.25"}};
+    // A decimal comma that cannot mean thousands is a decimal point; the statements keep the text as typed.
+    for (const char* regular : {"10.50", "10,50"}) {
+        SCOPED_TRACE(regular);
+        typeRun("Kitchen", "2", "Yes");
+        frame->payRegHourField->SetValue(regular);
+        frame->payOTHourField->SetValue("1.5e1");
+        Report seen = generate();
+        EXPECT_EQ(seen.regRate, regular);
+        EXPECT_EQ(seen.otRate, "1.5e1");
+        EXPECT_EQ(seen.table, kitchen);
+    }
 
     struct Case
     {
         const char* what;
         wxTextCtrl* field;
+        const char* label;
         const char* typed;
     };
     const Case cases[] = {
-        {"a comma as decimal mark", frame->payRegHourField, "10,5"},
-        {"an empty overtime rate", frame->payOTHourField, ""},
-        {"letters for the regular hours", frame->payRegWorkHourField, "eight"},
+        {"a comma that may mean thousands", frame->payRegHourField, "Regular Pay / Hour", "1,500"},
+        {"an empty overtime rate", frame->payOTHourField, "OT Pay / Hour", ""},
+        {"letters for the regular hours", frame->payRegWorkHourField, "Regular Working Hours", "eight"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         typeRun("All Employees", "2", "Yes");
         c.field->SetValue(c.typed);
-        seen = generate();
-        EXPECT_TRUE(seen.payRows.empty());
-        EXPECT_EQ(seen.table, Rows{std::vector<std::string>(11)});
+        // An empty report here would pass for a period without work.
+        wxTEST_DIALOG(click(frame->paySinReportButton),
+                      expectError(frame, std::string("The payroll was not computed: \"") + c.label
+                                             + "\" is not a number (\"" + c.typed
+                                             + "\"). Type it with a decimal point, such as 15.50."));
+        EXPECT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == c.field; })) << "the keys go to the field to mend";
     }
 
-    // A reversed range is not refused either: the report is empty.
+    // A reversed range is not refused: the report is empty.
     typeRun("All Employees", "2", "Yes");
     frame->payFromDate->SetValue(march(31));
     frame->payToDate->SetValue(march(1));
     EXPECT_TRUE(generate().payRows.empty());
+}
+
+TEST_F(PayrollPage, TheWorkedExampleOfWhatTheFiguresMeanIsWhatTheReportGives)
+{
+    wxTEST_DIALOG(click(frame->payExplainButton),
+                  ExpectMessage(text(frame->payRegHourField->GetToolTipText()), "What the Figures Mean",
+                                wxICON_INFORMATION, wxID_OK, frame));
+    const std::string said = text(frame->payRegHourField->GetToolTipText());
+    EXPECT_NE(said.find("Days is the hours worked divided by 24"), std::string::npos) << said;
+    EXPECT_NE(said.find("OT Pay / Hour (Overtime on the statements) is the premium paid on top"), std::string::npos);
+
+    // The example: 8 regular hours, 15 and 7.50 an hour, shifts of 10 and 9 hours, as Ann's in March.
+    EXPECT_NE(said.find("Regular Working Hours 8, Regular Pay / Hour 15, OT Pay / Hour 7.50, shifts of 10 and 9 hours: "
+                        "Hours 19, OT Hrs 3 (2 + 1), Regular Pay 285.00 (19 x 15), OT Pay 22.50 (3 x 7.50), "
+                        "Total Pay 307.50, Days 0.79 (19 / 24)."),
+              std::string::npos)
+        << said;
+    typeRun("Specify Employee", "2", "No");
+    frame->payIDField->SetValue("A1");
+    frame->payRegHourField->SetValue("15");
+    frame->payOTHourField->SetValue("7.50");
+    EXPECT_EQ(generate().table,
+              (Rows{{"A1", "Ann Lee", "Sales", "0.79", "19.00", "3.00", "0.00", "22.50", "285.00", "0.00", "307.50"}}));
+}
+
+TEST_F(PayrollPage, TheDepartmentListIsReadAgainWhenThePageIsShown)
+{
+    choose(frame->payTypeChoice, "Kitchen");
+    addEmployee("E5", "Eve New", "Bakery"); // as an import or the Add Staff page would, after start-up
+    sql("update staff set dept = 'Sales' where dept = 'Kitchen'");
+    frame->mainNotebook->SetSelection(1);
+    frame->mainNotebook->SetSelection(2);
+    pumpEvents();
+    std::vector<std::string> entries;
+    for (const wxString& entry : frame->payTypeChoice->GetStrings())
+        entries.push_back(text(entry));
+    EXPECT_EQ(entries, (std::vector<std::string>{"All Employees", "Specify Employee", "Bakery", "Sales"}));
+    EXPECT_EQ(text(frame->payTypeChoice->GetStringSelection()), "All Employees") << "Kitchen is gone";
+
+    choose(frame->payTypeChoice, "Specify Employee");
+    frame->payIDField->SetValue("E5");
+    frame->mainNotebook->SetSelection(0);
+    frame->mainNotebook->SetSelection(2);
+    pumpEvents();
+    EXPECT_EQ(text(frame->payTypeChoice->GetStringSelection()), "Specify Employee") << "a choice still there stays";
+    EXPECT_TRUE(frame->payIDField->IsEnabled());
+    EXPECT_EQ(text(frame->payIDField->GetValue()), "E5");
 }
 
 // An empty report would pass for a month nobody worked, so no report opens.

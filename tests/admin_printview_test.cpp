@@ -9,11 +9,13 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/printdlg.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -217,8 +219,8 @@ TEST_F(PrintView, ResizingGrowsTheTableAndKeepsTheButtonsBelowIt)
     EXPECT_TRUE(dlg->HasFlag(wxRESIZE_BORDER));
     EXPECT_TRUE(dlg->HasFlag(wxMAXIMIZE_BOX));
     EXPECT_EQ(dlg->GetMinSize(), wxSize(480, 330)) << "never smaller than it starts";
-    fill(twoEmployees);
     const wxSize start = dlg->GetClientSize();
+    fill(twoEmployees);
     struct Case
     {
         const char* what;
@@ -238,6 +240,46 @@ TEST_F(PrintView, ResizingGrowsTheTableAndKeepsTheButtonsBelowIt)
         EXPECT_EQ(dlg->printViewCloseButton->GetPosition(), wxPoint(385 + grow.x, 265 + grow.y));
     }
     EXPECT_EQ(gridRows(), twoEmployees);
+}
+
+TEST_F(PrintView, TheWindowOpensLargeEnoughForEveryColumnOrAsLargeAsTheScreen)
+{
+    const auto shown = [&](int rows) {
+        wxGrid* grid = dlg->printViewGrid;
+        int width = grid->GetRowLabelSize(), height = grid->GetColLabelSize();
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            width += grid->GetColSize(c);
+        for (int r = 0; r < rows; ++r)
+            height += grid->GetRowSize(r);
+        return wxSize(width, height);
+    };
+    const wxRect screen = wxDisplay(dlg).GetClientArea();
+    struct Case
+    {
+        const char* what;
+        size_t employees;
+    };
+    for (const Case& c : {Case{"two employees", 2}, Case{"more than the screen holds", 80}}) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        Rows rows;
+        for (size_t i = 0; i < c.employees; ++i)
+            rows.push_back(twoEmployees[i % 2]);
+        fill(rows);
+        pumpEvents();
+        const wxSize table = dlg->printViewGrid->GetSize();
+        const wxSize needed = shown(static_cast<int>(c.employees));
+        EXPECT_GE(table.x, needed.x) << "every column shows, none cut";
+        EXPECT_LE(dlg->GetSize().x, screen.width);
+        EXPECT_LE(dlg->GetSize().y, screen.height);
+        if (needed.y + 60 < screen.height) {
+            EXPECT_GE(table.y, needed.y) << "every row shows";
+        } else {
+            EXPECT_EQ(dlg->GetSize().y, screen.height) << "the largest the screen holds";
+        }
+        const wxPoint centre = dlg->GetRect().GetPosition() + dlg->GetSize() / 2;
+        EXPECT_LE(std::abs(centre.x - (screen.x + screen.width / 2)), 2) << "centred on the screen";
+    }
 }
 
 TEST_F(PrintView, RefreshFillsOneRowPerEmployeeAndKeepsOneEmptyRowWithoutAny)
@@ -476,6 +518,15 @@ TEST_F(PrintView, SingleSaveWritesTheCsvOrTheTableDocument)
     wxTEST_DIALOG(click(dlg->printViewSaveSingleButton),
                   ExpectSave(dlg->saveFileDialog, singleWildcard, "", 0, wxID_CANCEL));
     EXPECT_EQ(filesIn(dir_.path()).size(), 5u);
+
+    // With the header row chosen beside the save question, the CSV begins with the table's labels.
+    dlg->csvHeader = true;
+    wxTEST_DIALOG(click(dlg->printViewSaveSingleButton),
+                  ExpectSave(dlg->saveFileDialog, singleWildcard, path("headed.csv"), 0));
+    EXPECT_TRUE(dlg->csvHeader) << "the choice stays for the next save";
+    EXPECT_EQ(readFile(dir_.path() / "headed.csv"),
+              "\"ID\",\"Name\",\"Dept\",\"Days\",\"Hours\",\"OT Hrs\",\"Holiday Hrs\",\"OT Pay\",\"Regular Pay\","
+              "\"Holiday Pay\",\"Total Pay\"\r\n" + csv);
 }
 
 TEST_F(PrintView, SingleSaveAsksBeforeReplacingTheFileWithTheAddedExtension)

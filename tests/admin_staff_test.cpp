@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+
 #include <vector>
 
 class StaffPages : public AdminTest
@@ -265,6 +267,18 @@ TEST_F(StaffPages, UpdateThatTheStoreRefusesIsReported)
     }
 }
 
+TEST_F(StaffPages, UpdateRefusesTextWithANulAndWritesNothing)
+{
+    search("1001", "", none);
+    // A cell holds any text a program puts there; a NUL would cut the name short in the store.
+    frame->searchResultsGrid->SetCellValue(0, 1, wxString(L"Ann\0Lee", 7));
+    wxTEST_DIALOG(click(frame->searchUpdateButton),
+                  expectError(frame, "Staff ID 1001 was not updated: the name holds a NUL byte. The database keeps "
+                                     "only text of valid UTF-8 without NUL bytes."));
+    EXPECT_EQ(sql("select id, name from staff order by id"),
+              (std::vector<std::string>{"1001", "Ann", "1002", "Bob", "1003", "Cy"}));
+}
+
 TEST_F(StaffPages, DeleteTakesTheIdFieldAndKeepsTheHistory)
 {
     search("1001", "", none);
@@ -309,6 +323,31 @@ TEST_F(StaffPages, AddStaffOnAStoreThatFailsSaysWhy)
     wxTEST_DIALOG(click(frame->addStaffButton), expectErrorWith(frame, "Staff ID 1004 was not added: ", &shown));
     EXPECT_EQ(shown.find("already"), std::string::npos) << shown;
     EXPECT_TRUE(sql("select * from staff where id = '1004'").empty());
+}
+
+TEST_F(StaffPages, ASearchTheStoreCannotAnswerIsAFailureNotAnEmptyTable)
+{
+    search("1001", "", none);
+    ASSERT_EQ(frame->searchRowCount, 1);
+    // The store moved away under the console, as with a server that went away.
+    std::filesystem::rename(storeFileName, "staff.db.away");
+    struct Case
+    {
+        const char* id;
+        const char* dept;
+        int dateChoice;
+    };
+    for (const Case& c : {Case{"1001", "", none}, Case{"", "Sales", none}, Case{"", "Sales", dateIn}}) {
+        SCOPED_TRACE(std::string(c.id) + "/" + c.dept + "/" + std::to_string(c.dateChoice));
+        std::string shown;
+        wxTEST_DIALOG(search(c.id, c.dept, c.dateChoice, day(1), day(9)),
+                      expectErrorWith(frame, "The search was not done: ", &shown));
+        EXPECT_NE(shown.find("cannot be opened"), std::string::npos) << shown;
+        EXPECT_EQ(frame->searchRowCount, 0);
+    }
+    std::filesystem::rename("staff.db.away", storeFileName);
+    search("1001", "", none);
+    EXPECT_EQ(table()[0][1], "Ann") << "the next search after the store is back finds the employee";
 }
 
 // Keys as a person types them: into the field that has the focus, ended with Enter.

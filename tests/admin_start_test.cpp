@@ -1,7 +1,9 @@
 // The console's start-up: the password gate, the window as it opens, its menus, Exit, About and Help.
 #include "tests/support/admin_fixture.h"
 #include "tests/support/own_dialog.h"
+#include "tests/support/local_zone.h"
 
+#include "admin/CorrectionsPage.h"
 #include "admin/HolidayViewDlg.h"
 #include "admin/PrintViewDlg.h"
 #include "admin/setAdminPWDlg.h"
@@ -19,6 +21,7 @@
 #include <wx/radiobox.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <sqlite3.h>
@@ -202,9 +205,11 @@ TEST_F(StartUp, TheWindowOpensFittedCentredOnTheSearchPage)
         {frame->searchPage, frame->searchPanel, 1039, 1042, "Search", {785, 425}},
         {frame->addPage, frame->addPanel, 1047, 1049, "Add Staff", {785, 425}},
         {frame->payPage, frame->payPanel, 1084, 1086, "Payroll", {640, 425}},
+        {static_cast<wxPanel*>(frame->correctionsPage->GetParent()), frame->correctionsPage, 1200, 1201, "Corrections",
+         {785, 425}},
     };
-    ASSERT_EQ(frame->mainNotebook->GetPageCount(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(frame->mainNotebook->GetPageCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
         const Page& p = pages[i];
         SCOPED_TRACE(p.label);
         EXPECT_EQ(frame->mainNotebook->GetPage(i), p.page);
@@ -324,6 +329,7 @@ TEST_F(StartUp, PayrollControlsSitWhereTheyBelong)
                        {frame->payDecPlaceChoice, 1141, nullptr, {403, 293}, {51, 21}},
                        {frame->payTypeChoice, 1142, nullptr, {150, 20}, {145, 21}},
                        {frame->payTypeLabel1, 1143, "Create Payroll For: ", {48, 20}, {93, 17}},
+                       {frame->payExplainButton, 1160, "What the &Figures Mean", {463, 379}, {137, 25}},
                    });
     const std::vector<std::string> places = {"0", "2", "3"};
     std::vector<std::string> got;
@@ -356,7 +362,7 @@ TEST_F(StartUp, TabOrderOfEachPage)
                 {frame->payTypeChoice, frame->payFromDate, frame->payToDate, frame->payIDField,
                  frame->payEmpVerifyButton, frame->payRegWorkHourField, frame->payViewHolidaysButton,
                  frame->payRegHourField, frame->payOTHourField, frame->payDecPlaceChoice, frame->payOTHoliChoice,
-                 frame->paySinReportButton});
+                 frame->paySinReportButton, frame->payExplainButton});
     expectChain(frame->addPanel, {frame->addIDField, frame->addDeptField, frame->addNameField, frame->addStaffButton,
                                   frame->addClearButton});
 }
@@ -465,4 +471,36 @@ TEST_F(StartUp, HelpOpensTheConsolesHelpFileOfTheWorkingDirectory)
     opened[0]->Close(true);
     pumpEvents();
     ASSERT_TRUE(frame);
+}
+
+// The console says in its status text, once it is open, when its machine's zone is not the store's,
+// and when a store of an older version took its zone; it says nothing when they agree.
+class ZoneNotice : public AdminTest
+{
+protected:
+    void seed() override {}
+
+    std::string statusAfterOpening()
+    {
+        frame->Destroy();
+        EXPECT_TRUE(windowGone());
+        openWindow();
+        wxStatusBar* bar = frame->GetStatusBar();
+        return bar ? text(bar->GetStatusText()) : std::string();
+    }
+};
+
+TEST_F(ZoneNotice, TheStatusTextSaysWhenTheZonesDifferOrTheStoreTookThis)
+{
+    LocalZone own(":America/New_York");
+    sql("delete from config where key = 'timezone'");
+    EXPECT_EQ(statusAfterOpening(),
+              "The store had no time zone; it now keeps this program's, America/New_York, for every punch and payroll.");
+    EXPECT_EQ(sql("select value from config where key = 'timezone'"), std::vector<std::string>{"America/New_York"});
+    EXPECT_EQ(statusAfterOpening(), "") << "the same zone: nothing to say";
+
+    sql("update config set value = 'Europe/Berlin' where key = 'timezone'");
+    EXPECT_EQ(statusAfterOpening(),
+              "This program's time zone is America/New_York; punches and payroll use the store's, Europe/Berlin.");
+    EXPECT_EQ(sql("select value from config where key = 'timezone'"), std::vector<std::string>{"Europe/Berlin"});
 }

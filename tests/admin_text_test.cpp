@@ -86,7 +86,10 @@ TEST(AdminText, StoreFailuresInPlainWords)
     EXPECT_EQ(storeFailureReason(SQLITE_CANTOPEN), "the database \"staff.db\" cannot be opened");
     EXPECT_EQ(storeFailureReason(SQLITE_FULL), "the disk is full");
     EXPECT_EQ(storeFailureReason(SQLITE_READONLY_DBMOVED), "the database cannot be written to");
-    EXPECT_EQ(storeFailureReason(SQLITE_MISMATCH), "the database reported error 20");
+    EXPECT_EQ(storeFailureReason(SQLITE_MISMATCH),
+              "the database does not keep that value (text that is not valid UTF-8 or holds a NUL byte, or a holiday "
+              "date that is no real MM-DD)");
+    EXPECT_EQ(storeFailureReason(SQLITE_SCHEMA), "the database reported error 17");
 }
 
 TEST(AdminText, StaffRefusalsSayWhatWasNotDoneAndWhy)
@@ -175,15 +178,6 @@ TEST(AdminText, ListRefusalsCountAndNameTheFirstFew)
     }
 }
 
-TEST(AdminText, OnlyRealMonthDaysAreHolidayDates)
-{
-    for (const char* good : {"01-01", "02-28", "02-29", "04-30", "12-31", "07-31", "11-30"})
-        EXPECT_TRUE(isMonthDay(good)) << good;
-    for (const char* bad : {"02-30", "13-45", "00-10", "04-31", "06-31", "12-32", "01-00", "2026-12-24", "1-05",
-                            "01-5", "12/25", "12-25 ", " 12-25", "", "ab-cd", "1a-01", "12--5"})
-        EXPECT_FALSE(isMonthDay(bad)) << "'" << bad << "'";
-}
-
 TEST(AdminText, ListRowsOfTheWrongShapeAreSetAsideAndTheRestKeptInOrder)
 {
     using Record = CSV::Record;
@@ -259,7 +253,7 @@ TEST(AdminText, RefusedRowsAreNamedByLineBeforeWhatTheStoreRefused)
         {"file faults and a duplicate", MassCommand::importStaff,
          {{2, "", RowFault::emptyId}, {9, "R9", RowFault::unclosedQuote}}, {"1001"}, 6, 0,
          "3 of 6 employees were not imported: line 2, line 9 (R9), 1001.\n"
-         "A quote that is never closed runs to the end of the file, so nothing from its line on is taken.\n"
+         "A line with a quote that is never closed is not taken.\n"
          "A line whose ID is empty is not taken.\n"
          "An ID that is already in the staff list is not added again."},
         {"an ID list row", MassCommand::deleteStaff, {{1, "1003", RowFault::fieldCount}}, {"1009"}, 2, 0,
@@ -273,8 +267,8 @@ TEST(AdminText, RefusedRowsAreNamedByLineBeforeWhatTheStoreRefused)
          "A line of a holiday list holds exactly two values: name and date.\n"
          "A holiday date is a real month and day written MM-DD, such as 12-25 or 02-29."},
         {"a long first value is cut between characters", MassCommand::importStaff,
-         {{3, longName, RowFault::fieldCount}, {4, "two\nlines", RowFault::fieldCount}}, {}, 4, 0,
-         "2 of 4 employees were not imported: line 3 (Zo\xc3\xab Abcdefghijklmn...), line 4 (two).\n"
+         {{3, longName, RowFault::fieldCount}, {4, "two\nlines", RowFault::fieldCount, 5}}, {}, 4, 0,
+         "2 of 4 employees were not imported: line 3 (Zo\xc3\xab Abcdefghijklmn...), lines 4 to 5 (two).\n"
          "A line of a staff list holds exactly three values: ID, name and department."},
         {"more than five in all", MassCommand::importStaff,
          {{1, "a", RowFault::fieldCount}, {2, "b", RowFault::fieldCount}}, {"1", "2", "3", "4"}, 9, 0,
@@ -290,4 +284,124 @@ TEST(AdminText, RefusedRowsAreNamedByLineBeforeWhatTheStoreRefused)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(massRefusalMessage(c.command, c.refused, c.total, c.resultCode, c.bad), c.expected);
     }
+}
+
+TEST(AdminText, AFirstLineThatNamesTheColumnsIsSkippedAndSaidSo)
+{
+    using Record = CSV::Record;
+    struct Case
+    {
+        const char* what;
+        MassCommand command;
+        std::vector<Record> records;
+        size_t headerLine;
+        size_t items;
+    };
+    const Case cases[] = {
+        {"a spreadsheet's staff header", MassCommand::importStaff,
+         {{1, {"Employee ID", "Name", "Department"}}, {2, {"1003", "Cy", "Ops"}}}, 1, 1},
+        {"case and blanks do not matter", MassCommand::importStaff,
+         {{1, {" staff id ", "FULL NAME", "dept"}}, {2, {"1003", "Cy", "Ops"}}}, 1, 1},
+        {"the export's own header", MassCommand::importStaff,
+         {{1, CSV::headerRow(CSV::staffColumns)}, {2, {"1003", "Cy", "Ops"}}}, 1, 1},
+        {"after blank lines it is still the first record", MassCommand::importStaff,
+         {{3, {"ID", "Name", "Dept"}}, {4, {"1003", "Cy", "Ops"}}}, 3, 1},
+        {"a name that is no column name is data", MassCommand::importStaff,
+         {{1, {"ID", "Name", "Stores"}}, {2, {"1003", "Cy", "Ops"}}}, 0, 2},
+        {"only the first line may be a header", MassCommand::importStaff,
+         {{1, {"1003", "Cy", "Ops"}}, {2, {"ID", "Name", "Dept"}}}, 0, 2},
+        {"an ID list", MassCommand::deleteStaff, {{1, {"EmpID"}}, {2, {"1001"}}}, 1, 1},
+        {"a holiday list", MassCommand::importHolidays, {{1, {"Holiday Name", "mm-dd"}}, {2, {"Xmas", "12-25"}}}, 1, 1},
+        {"a holiday list's date column", MassCommand::importHolidays, {{1, {"Name", "Day"}}, {2, {"Xmas", "12-25"}}},
+         0, 1},
+        {"a staff header is no holiday header", MassCommand::importHolidays, {{1, {"ID", "Name"}}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListRows rows = sortRows(c.command, c.records);
+        EXPECT_EQ(rows.headerLine, c.headerLine);
+        EXPECT_EQ(rows.items, c.items);
+    }
+}
+
+TEST(AdminText, TheKindOfListIsThatOfItsLastSoundLine)
+{
+    using Record = CSV::Record;
+    struct Case
+    {
+        const char* what;
+        std::vector<Record> records;
+        int layout;
+    };
+    const Case cases[] = {
+        {"staff", {{1, {"1", "a", "b"}}, {2, {"2", "c", "d"}}}, CSV::staffLayout},
+        {"a line with a quote never closed does not count", {{1, {"1", "a", "b"}}, {2, {"2\n"}, true}},
+         CSV::staffLayout},
+        {"four values keep the kind before", {{1, {"a", "05-01"}}, {2, {"1", "2", "3", "4"}}}, CSV::holidayLayout},
+        {"IDs", {{1, {"1001"}}}, CSV::idLayout},
+        {"nothing", {}, CSV::noLayout},
+        {"only a spoilt line", {{1, {"x", "y"}, true}}, CSV::noLayout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(listLayout(c.records), c.layout);
+    }
+}
+
+TEST(AdminText, EveryListCommandEndsWithWhatItDid)
+{
+    struct Case
+    {
+        MassCommand command;
+        size_t done;
+        size_t headerLine;
+        std::string refusal;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {MassCommand::importStaff, 4, 0, "", "4 employees were imported."},
+        {MassCommand::importStaff, 1, 1, "", "1 employee was imported.\nLine 1 names the columns; it was skipped."},
+        {MassCommand::deleteStaff, 2, 0, "", "2 employees were deleted."},
+        {MassCommand::importHolidays, 0, 2, "", "0 holidays were imported.\nLine 2 names the columns; it was skipped."},
+        {MassCommand::importStaff, 2, 1, "1 of 3 employees was not imported: line 3 (x).",
+         "2 employees were imported.\nLine 1 names the columns; it was skipped.\n"
+         "1 of 3 employees was not imported: line 3 (x)."},
+        {MassCommand::importStaff, 0, 0, "None of the 2 employees were imported: the disk is full.",
+         "None of the 2 employees were imported: the disk is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(massSummary(c.command, c.done, c.headerLine, c.refusal), c.expected);
+    }
+}
+
+TEST(AdminText, APayFieldIsANumberWithAPointOrAnUnambiguousComma)
+{
+    struct Case
+    {
+        const char* typed;
+        bool localeComma;
+        std::optional<std::string> taken;
+    };
+    const Case cases[] = {
+        {"15.50", false, "15.50"},
+        {" 12 ", false, " 12 "},
+        {"15,50", false, "15.50"},
+        {"15,5", false, "15.5"},
+        {",5", false, ".5"},
+        {"1,500", false, std::nullopt}, // fifteen hundred in one place, one and a half in another
+        {"1,500", true, "1.500"},
+        {"1,500.25", false, std::nullopt},
+        {"1,5,0", true, std::nullopt},
+        {"15;50", false, std::nullopt},
+        {"", false, std::nullopt},
+        {"abc", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.localeComma ? " with a decimal comma locale" : ""));
+        EXPECT_EQ(payNumber(c.typed, c.localeComma), c.taken);
+    }
+    EXPECT_EQ(notANumberMessage("OT Pay / Hour", "abc"),
+              "The payroll was not computed: \"OT Pay / Hour\" is not a number (\"abc\"). Type it with a decimal "
+              "point, such as 15.50.");
 }

@@ -80,7 +80,7 @@ TEST(CsvRead, FilesSplitIntoOneFlatListWithTheLayoutOfTheLastRecord)
         {"CR LF inside quotes", "\"1\",\"one\r\ntwo\",\"X\"\r\n\"2\",\"B\",\"Y\"\r\n",
          {"1", "one\r\ntwo", "X", "2", "B", "Y"}, 0, 2},
         {"record spanning three lines", "\"1\",\"a\n\nb\",\"c,d\"\n", {"1", "a\n\nb", "c,d"}, 0, 2},
-        {"quote never closed", "x,\"abc\ndef", {"x", "abc\ndef"}, 2, 1},
+        {"quote never closed: its line alone, the next read anew", "x,\"abc\ndef", {"x", "abc", "def"}, 1, 0},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -101,6 +101,7 @@ TEST(CsvRead, KeepsEachRecordApartWithItsLineAndEveryValue)
         size_t line;
         Cells values;
         bool unclosed = false;
+        size_t lastLine = 0; // 0: the record's one line
     };
     struct Case
     {
@@ -114,11 +115,19 @@ TEST(CsvRead, KeepsEachRecordApartWithItsLineAndEveryValue)
         {"an empty last value is a value", "a,b,\n\"7\",\"Ann\",\"\"\n", {{1, {"a", "b", ""}}, {2, {"7", "Ann", ""}}}},
         {"blank lines are no records but count as lines", "\n1\r\n\r\n\n2\n\n", {{2, {"1"}}, {5, {"2"}}}},
         {"a record over three lines starts on its first", "\"1\",\"a\n\nb\",c\n2,d,e\n",
-         {{1, {"1", "a\n\nb", "c"}}, {4, {"2", "d", "e"}}}},
+         {{1, {"1", "a\n\nb", "c"}, false, 3}, {4, {"2", "d", "e"}}}},
         {"empty values", ",\n\"\"\n", {{1, {"", ""}}, {2, {""}}}},
-        {"an unclosed quote takes the rest of the file", "1,a,b\n2,\"c,d\n3,e,f\n",
-         {{1, {"1", "a", "b"}}, {2, {"2", "c,d\n3,e,f"}, true}}},
+        {"an unclosed quote spoils only its own line", "1,a,b\n2,\"c,d\n3,e,f\n",
+         {{1, {"1", "a", "b"}}, {2, {"2", "c,d"}, true}, {3, {"3", "e", "f"}}}},
+        {"a stray quote does not pair with the opening quote of a later value",
+         "2003,\"Ivy,Ops\n2004,Jo,Ops\n2005,\"Kai, Jr\",Ops\n",
+         {{1, {"2003", "Ivy,Ops"}, true}, {2, {"2004", "Jo", "Ops"}}, {3, {"2005", "Kai, Jr", "Ops"}}}},
+        {"a value over two lines ends at a quote before the line end", "1,\"a\nb\"\n2,c,d\n",
+         {{1, {"1", "a\nb"}, false, 2}, {3, {"2", "c", "d"}}}},
         {"an unclosed quote on the last line", "1,a,b\n2,b,\"c", {{1, {"1", "a", "b"}}, {2, {"2", "b", "c"}, true}}},
+        {"a spreadsheet's byte order mark is no part of the first value",
+         "\xEF\xBB\xBF\"ID\",Name,Dept\r\n1,Ann,Stores\r\n\r\n", {{1, {"ID", "Name", "Dept"}}, {2, {"1", "Ann", "Stores"}}}},
+        {"a byte order mark on a later line is text", "1\n\xEF\xBB\xBF" "2\n", {{1, {"1"}}, {2, {"\xEF\xBB\xBF" "2"}}}},
         {"empty file", "", {}},
     };
     for (const auto& c : cases) {
@@ -133,6 +142,7 @@ TEST(CsvRead, KeepsEachRecordApartWithItsLineAndEveryValue)
             EXPECT_EQ(csv.records[i].line, c.records[i].line) << i;
             EXPECT_EQ(csv.records[i].values, c.records[i].values) << i << ": " << show(csv.records[i].values);
             EXPECT_EQ(csv.records[i].unclosedQuote, c.records[i].unclosed) << i;
+            EXPECT_EQ(csv.records[i].lastLine, c.records[i].lastLine ? c.records[i].lastLine : c.records[i].line) << i;
         }
     }
 }

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -313,6 +315,38 @@ TEST_P(AddStaffTest, RowsAreAddedTogetherOrNotAtAll)
     EXPECT_EQ(table("time_io"), (Cells{"9", "2024-03-01", "08:00:00", "", "", ""}));
 }
 
+TEST_P(AddStaffTest, TextThatIsNotValidUtf8OrHoldsANulIsRefusedByAddUpdateAndMassAdd)
+{
+    const std::string nul("An\0n", 4);
+    const struct { const char* what; std::string id, name, dept; } cases[] = {
+        {"an ID of Latin-1", "J\xfcrgen", "Ann", "Stores"},
+        {"a name with UTF-16's byte order mark", "7", "\xff\xfe" "A", "Stores"},
+        {"a department cut short", "7", "Ann", "Caf\xc3"},
+        {"a name with a NUL", "7", nul, "Stores"},
+        {"a surrogate", "7", "\xed\xa0\x80", "Stores"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from staff");
+        sql("delete from time_io");
+        addEmployee("1", "Old", "Yard");
+        SQLiteDB db(currentStore());
+        db.addStaff(c.id, c.dept, c.name);
+        EXPECT_EQ(db.resultCode, refusedValue);
+        db.updateStaff(c.id, c.name, c.dept, "1");
+        EXPECT_EQ(db.resultCode, refusedValue);
+        db.massAddStaff({"2", "Bo", "Yard", c.id, c.name, c.dept, "3", "Cy", "Yard"});
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_EQ(db.refused, Cells{c.id});
+        EXPECT_EQ(table("staff"), (Cells{"1", "Old", "Yard", "2", "Bo", "Yard", "3", "Cy", "Yard"}));
+        EXPECT_EQ(sql("select id from time_io order by rowid"), (Cells{"1", "2", "3"}));
+    }
+    // Letters of any script are clean text.
+    SQLiteDB db(currentStore());
+    db.addStaff("J\xc3\xbcrgen", "\xe6\x9d\xb1\xe4\xba\xac", "\xf0\x9f\x98\x80");
+    EXPECT_EQ(db.resultCode, 0);
+}
+
 TEST_P(AddStaffTest, OpenFailureIsReportedOnStandardError)
 {
     SQLiteDB db(unreachableStore());
@@ -582,6 +616,55 @@ TEST_P(HolidayTest, MassAddWalksPairsSkipsDuplicatesAndIgnoresALeftoverCell)
               (Cells{"Christmas", "12-25", "New Year", "01-01", "May Day", "05-01"}));
 }
 
+TEST_P(HolidayTest, OnlyARealMonthDayAndCleanTextAreWrittenWhoeverCalls)
+{
+    const auto pairs = [] { return sql("select name, date1 from holi order by id"); };
+    const std::string badName("New\0Year", 8);
+    struct Case
+    {
+        std::string name;
+        std::string date;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Leap Day", "02-29", true},  {"Year End", "12-31", true},  {"Odd", "13-45", false},
+        {"Odd", "02-30", false},      {"Odd", "04-31", false},      {"Odd", "00-10", false},
+        {"Odd", "2024-12-25", false}, {"Odd", "12/25", false},      {"Odd", "1-05", false},
+        {"Odd", "", false},           {"Odd", " 12-25", false},     {"Caf\xe9", "07-14", false},
+        {badName, "01-01", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " on '" + c.date + "'");
+        sql("delete from holi");
+        sql("insert into holi (name, date1) values ('May Day', '05-01')");
+        SQLiteDB db(currentStore());
+
+        db.insertHolidayDate(c.name, c.date);
+        EXPECT_EQ(db.resultCode, c.taken ? 0 : refusedValue);
+        const Cells afterInsert = c.taken ? Cells{"May Day", "05-01", c.name, c.date} : Cells{"May Day", "05-01"};
+        EXPECT_EQ(pairs(), afterInsert);
+
+        sql("delete from holi where name <> 'May Day'");
+        db.updateHolidayDate("May Day", "05-01", c.name, c.date);
+        EXPECT_EQ(db.resultCode, c.taken ? 0 : refusedValue);
+        EXPECT_EQ(pairs(), c.taken ? (Cells{c.name, c.date}) : (Cells{"May Day", "05-01"}));
+
+        sql("delete from holi");
+        db.massAddHoliDates({"New Year", "01-01", c.name, c.date, "Christmas", "12-25"});
+        EXPECT_EQ(db.resultCode, 0);
+        EXPECT_EQ(db.refused, c.taken ? Cells{} : Cells{c.name});
+        EXPECT_EQ(pairs(), c.taken ? (Cells{"New Year", "01-01", c.name, c.date, "Christmas", "12-25"})
+                                   : (Cells{"New Year", "01-01", "Christmas", "12-25"}));
+    }
+    // A holiday kept from before can still be deleted.
+    sql("delete from holi");
+    sql("insert into holi (name, date1) values ('Odd', '13-45')");
+    SQLiteDB db(currentStore());
+    db.deleteHolidayDate("13-45", "Odd");
+    EXPECT_EQ(db.resultCode, 0);
+    EXPECT_EQ(pairs(), Cells{});
+}
+
 // Three employees: Open with a remark, Closed, Empty; and some history.
 class MaintenanceTest : public EngineTest
 {
@@ -716,6 +799,9 @@ TEST_F(LongImportTest, APunchGetsInWhileTheImportStillRuns)
 
 TEST_F(LongImportTest, AKilledImportLeavesWholeItems)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the import is killed in a forked copy of this process, which Windows cannot make";
+#else
     const std::vector<std::string> cells = staffList();
     const pid_t child = fork();
     if (child == 0) {
@@ -736,4 +822,5 @@ TEST_F(LongImportTest, AKilledImportLeavesWholeItems)
     EXPECT_EQ(sql("select count(*) from staff where cast(substr(id, 2) as integer) < ?", {std::to_string(kept)}),
               std::vector<std::string>{std::to_string(kept)})
         << "the list's first items, in order";
+#endif
 }

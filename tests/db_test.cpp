@@ -26,7 +26,9 @@
 #ifdef __linux__
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 #endif
 
 namespace {
@@ -196,7 +198,7 @@ TEST(FailureKinds, EachEngineReadsItsCodesAsTheStoresOwnWords)
         {SQLITE_AUTH, F::denied, F::denied},
         {SQLITE_NOMEM, F::noMemory, F::noMemory},
         {SQLITE_ERROR, F::cannotRun, F::cannotRun},
-        {SQLITE_MISMATCH, F::other, F::other},
+        {SQLITE_MISMATCH, F::badValue, F::badValue},
         // Only a server connection can lose a COMMIT's answer; where that is not known it still cannot open.
         {store::engine::commitUnanswered, F::unavailable, F::maybeDone},
     };

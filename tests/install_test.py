@@ -248,6 +248,22 @@ class LauncherRefusals(Installed):
         finally:
             os.chmod(folder, 0o755)
 
+    @unittest.skipUnless(IS_ROOT, "needs a second user, made as root")
+    def test_folder_of_a_group_the_user_is_not_in_is_named_with_the_reason(self):
+        """The package's data folder (mode 2770) seen by a user outside its group, who cannot even enter it."""
+        folder = self.data_folder("group-only")
+        make_store(self.root, folder)
+        os.chmod(folder, 0o2770)
+        try:
+            output = self.refused([self.launcher()], launcher_env(folder), 3,
+                                  "The data folder %s cannot be written by user nobody" % folder,
+                                  "root:root, mode 2770", "user nobody is not in group root",
+                                  "sudo adduser nobody root", user=65534, folder=folder)
+            self.assertNotIn("can't cd", output)
+            self.assertNotIn("unknown owner", output)
+        finally:
+            os.chmod(folder, 0o755)
+
     def test_wal_and_shm_files_that_the_user_cannot_write(self):
         """A -wal or -shm file left unwritable keeps the store unusable even when the store itself is fine."""
         folder = self.data_folder("companions")
@@ -533,9 +549,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Package"), "ostrel")
         self.assertTrue(self.field("Description").startswith("staff time clock"))
         depends = [d.strip().split(" ")[0] for d in self.field("Depends").split(",")]
-        # Found by dpkg-shlibdeps from the programs' libraries, and what the maintainer scripts run.
+        # Found by dpkg-shlibdeps from the programs' libraries, what the maintainer scripts run, and the zone files.
         for package in ["libc6", "libstdc++6", "libsqlite3-0", "libsodium23", "libmspack0",
-                        "libwxbase3.2-1", "libwxgtk3.2-1", "libpq5", "adduser"]:
+                        "libwxbase3.2-1", "libwxgtk3.2-1", "libpq5", "adduser", "tzdata"]:
             self.assertIn(package, depends)
         self.assertNotIn("-dev", self.field("Depends"))
         # The kiosk session's compositor is offered, never forced on a desktop.

@@ -1,12 +1,15 @@
 // The Logs page: listing punches by ID or department, clearing, printing, and the grid document.
 #include "tests/support/kiosk_fixture.h"
 
+#include "store/db.h"
+
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/grid.h>
 #include <wx/html/htmprint.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/printdlg.h>
 #include <wx/radiobox.h>
@@ -97,6 +100,7 @@ protected:
     {
         frame->logsIDField->ChangeValue(id);
         click(frame->logsViewButton);
+        ASSERT_TRUE(storeAnswered());
     }
 
     Rows gridRows() const
@@ -152,6 +156,17 @@ TEST_F(LogsPage, ViewByIDListsTheEmployeesPunchesOverEitherDateColumn)
     }
 }
 
+// A shift the console corrected lists with its corrected stamps and a * in Remarks.
+TEST_F(LogsPage, ACorrectedShiftIsMarkedInRemarks)
+{
+    SQLiteDB db(storeFileName);
+    ASSERT_EQ(db.correctShift("E2", {"2024-03-01", "09:00:00"}, {}, {"2024-03-01", "17:30:00"}, "left at 17:30"),
+              shifts::Problem::none);
+    setRange(march(1), march(3), 0);
+    view("E2");
+    EXPECT_EQ(gridRows(), (Rows{{"E2", "Bob Cruz", "Sales", "2024-03-01", "09:00:00", "2024-03-01", "17:30:00", "*"}}));
+}
+
 TEST_F(LogsPage, ViewByDepartmentListsOpenRecordsWithoutIDsAndIgnoresTheIDField)
 {
     struct Case
@@ -170,6 +185,7 @@ TEST_F(LogsPage, ViewByDepartmentListsOpenRecordsWithoutIDsAndIgnoresTheIDField)
         SCOPED_TRACE(c.what);
         setRange(march(1), march(3), c.dateColumn);
         click(frame->logsViewButton);
+        ASSERT_TRUE(storeAnswered());
         EXPECT_EQ(gridRows(), c.expected);
         expectListSize();
     }
@@ -191,6 +207,7 @@ TEST_F(LogsPage, GridHoldsExactlyTheRowsOfTheLastSearch)
 
     searchBy("Kitchen");
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     EXPECT_EQ(frame->logsGrid->GetNumberRows(), 7);
     EXPECT_EQ(frame->logsRowCount, 7);
 
@@ -267,7 +284,7 @@ TEST_F(LogsPage, ChoosingADepartmentDisablesTheIDFieldAndKeepsItsText)
     EXPECT_EQ(text(frame->logsIDField->GetValue()), "E1");
 }
 
-TEST_F(LogsPage, DepartmentsAreReadWhenTheWindowOpens)
+TEST_F(LogsPage, DepartmentsAreReadWhenTheWindowOpensAndEachTimeThePageIsShown)
 {
     addEmployee("N1", "Nat", "Night");
     EXPECT_EQ(frame->logsSearchByChoice->FindString("Night"), wxNOT_FOUND);
@@ -276,6 +293,23 @@ TEST_F(LogsPage, DepartmentsAreReadWhenTheWindowOpens)
     ASSERT_TRUE(windowGone());
     openWindow();
     EXPECT_EQ(frame->logsSearchByChoice->FindString("Night"), 2);
+
+    // The console adds a department and moves the kitchen while the kiosk runs.
+    frame->mainNotebook->SetSelection(1);
+    pumpEvents();
+    ASSERT_TRUE(frame->logsSearchByChoice->SetStringSelection("Sales"));
+    sendCommand(frame->logsSearchByChoice, wxEVT_CHOICE);
+    addEmployee("B1", "Bea", "Bakery");
+    sql("update staff set dept = 'Sales' where dept = 'Kitchen'");
+    frame->mainNotebook->SetSelection(0);
+    frame->mainNotebook->SetSelection(1);
+    pumpEvents();
+    std::vector<std::string> entries;
+    for (const wxString& entry : frame->logsSearchByChoice->GetStrings())
+        entries.push_back(text(entry));
+    EXPECT_EQ(entries, (std::vector<std::string>{"ID", "Bakery", "Night", "Sales"}));
+    EXPECT_EQ(text(frame->logsSearchByChoice->GetStringSelection()), "Sales") << "the chosen entry stays";
+    EXPECT_FALSE(frame->logsIDField->IsEnabled());
 }
 
 TEST_F(LogsPage, ClearEmptiesIDAndGridButKeepsTheSearchSettings)
@@ -283,6 +317,7 @@ TEST_F(LogsPage, ClearEmptiesIDAndGridButKeepsTheSearchSettings)
     setRange(march(1), march(3), 1);
     searchBy("Kitchen");
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     ASSERT_EQ(frame->logsGrid->GetNumberRows(), 5);
     frame->logsIDField->ChangeValue("E1");
 

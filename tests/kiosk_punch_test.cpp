@@ -1,8 +1,11 @@
 // The punch page as the people at the kiosk use it: the window, the store file, nothing mocked.
 #include "kiosk/punchlayout.h"
 #include "tests/support/kiosk_fixture.h"
+#include "domain/timezone.h"
 
 #include "store/db.h"
+
+#include <ctime>
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -43,6 +46,7 @@ protected:
     {
         frame->idField->ChangeValue(id);
         pressEnter(frame->idField);
+        ASSERT_TRUE(storeAnswered());
     }
 
     void expectStatus(const std::string& label, const wxColour& colour, int points)
@@ -289,6 +293,36 @@ TEST_F(PunchPage, EveryStatusFitsTheStatusLineOnOneLine)
     }
 }
 
+TEST_F(PunchPage, ARepeatedScanSaysSoAnUnknownIDIsNamedAndThePageEmptiesItself)
+{
+    punch("E1");
+    expectStatus("SIGNED IN", green, 32);
+    const std::string signedAt = text(frame->timeInField->GetValue());
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "");
+    punch("E1");
+    expectStatus("SIGNED IN", green, 32);
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "Already recorded at " + signedAt.substr(0, 5));
+    EXPECT_EQ(history("E1").size(), 6u) << "nothing new was written";
+
+    punch("Z9");
+    expectStatus("Staff Does Not Exist", red, 26);
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "ID read: Z9");
+
+    frame->setResultClearDelay(200);
+    EXPECT_TRUE(waitUntil([&] { return frame->statusText->GetLabel().empty(); }));
+    EXPECT_EQ(text(frame->noteText->GetLabel()), "");
+    expectDetailsEmpty();
+    EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
+}
+
+TEST_F(PunchPage, AStoreFileThatIsAwayKeepsNoScan)
+{
+    removeStore();
+    punch("E1");
+    expectFittedStatus("Database Unavailable");
+    EXPECT_FALSE(std::filesystem::exists("punch.journal")) << "a file store's journal would share its disk";
+}
+
 TEST_F(PunchPage, ClearFieldsEmptiesThePageButLeavesStatusLookAndStore)
 {
     punch("E1");
@@ -320,6 +354,31 @@ TEST_F(PunchPage, ClockShowsTimeThenDateAndKeepsTicking)
     EXPECT_LT(std::stoi(parts[1].str()), 24);
 
     EXPECT_TRUE(waitUntil([&] { return text(frame->clockLabel->GetLabel()) != first; }));
+}
+
+// The clock shows the wall clock punches are stamped by: the store's zone, not this PC's.
+TEST_F(PunchPage, ClockShowsTheStoresZone)
+{
+    for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        sql("delete from config where key = 'timezone'");
+        sql("insert into config (id, key, value) values (3, 'timezone', ?)", {zone});
+        frame->Destroy();
+        ASSERT_TRUE(windowGone());
+        openWindow();
+        ASSERT_TRUE(waitUntil([&] { return frame->clockLabel->GetLabel() != "Clock:"; }));
+        const auto there = payroll::TimeZone::named(zone);
+        ASSERT_TRUE(there);
+        // Read between two readings of the store's clock, so a new hour or day between them is allowed for.
+        const payroll::Stamp before = payroll::stampAt(*there, std::time(nullptr));
+        const std::string shown = text(frame->clockLabel->GetLabel());
+        const payroll::Stamp after = payroll::stampAt(*there, std::time(nullptr));
+        const auto face = [](const payroll::Stamp& s) {
+            return s.time.substr(0, 2) + " " + s.date.substr(8, 2) + "-" + s.date.substr(5, 2) + "-" + s.date.substr(0, 4);
+        };
+        const std::string got = shown.substr(0, 2) + shown.substr(8);
+        EXPECT_TRUE(got == face(before) || got == face(after)) << shown << " at " << before.date << " " << before.time;
+    }
 }
 
 TEST_F(PunchPage, ClockReadsClockUntilItsFirstTick)
@@ -376,6 +435,7 @@ TEST_F(PunchLayout, ControlsAreCreatedInOrderWithTheirPlaceFontAndColour)
         {label, "nameLabel", "Name:", punchlayout::nameLabel, 10, normal, right, {}, false},
         {box, "", "Status", punchlayout::statusBox, 11, bold, 0, {}, false},
         {label, "statusText", " ", punchlayout::statusText, 26, bold, centred, blue, false},
+        {label, "noteText", "", punchlayout::noteText, 9, bold, centred, {}, false},
         {wxCLASSINFO(wxButton), "clearButton", "&Clear Fields", punchlayout::clearButton, 8, normal, 0, {}, false},
         {box, "", "Clock", punchlayout::clockBox, 10, bold, wxRAISED_BORDER, {}, false},
         {label, "clockLabel", "", punchlayout::clockLabel, 14, bold, centred, wxColour(0, 128, 0), false},

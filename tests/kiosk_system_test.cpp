@@ -345,7 +345,7 @@ protected:
         wxUIActionSimulator reader;
         reader.Text("E1");
         reader.Char(WXK_RETURN);
-        return waitUntil([&] { return historyRows("E1") > before; });
+        return waitUntil([&] { return historyRows("E1") > before; }) && storeAnswered();
     }
 
     static size_t historyRows(const std::string& id)
@@ -455,6 +455,7 @@ TEST_F(BadgeReader, EnterOnAnEmptyIdPunchesNobody)
     for (const Case& c : cases) {
         frame->idField->ChangeValue(c.typed);
         pressEnter(frame->idField);
+        ASSERT_TRUE(storeAnswered());
         EXPECT_EQ(text(frame->statusText->GetLabel()), c.status) << "'" << c.typed << "'";
         EXPECT_EQ(text(frame->nameField->GetValue()), c.name) << "'" << c.typed << "'";
     }
@@ -474,6 +475,7 @@ protected:
             << "the ID field holds '" << text(frame->idField->GetValue()) << "'";
         reader.Char(WXK_RETURN);
         ASSERT_TRUE(waitUntil([&] { return frame->idField->IsEmpty(); }));
+        ASSERT_TRUE(storeAnswered());
     }
 
     /// What the punch page shows of the last punch, the status line's colour included.
@@ -535,6 +537,7 @@ TEST_F(BadgeScan, ASecondScanWithinAMinuteShowsTheSamePunchAndRecordsNothing)
         reader.Char(WXK_RETURN);
     }
     ASSERT_TRUE(waitUntil([&] { return historyRows("E1") > rows && frame->idField->IsEmpty(); }));
+    ASSERT_TRUE(storeAnswered());
     pumpEvents(std::chrono::milliseconds(300));
     EXPECT_EQ(historyRows("E1"), rows + 1);
     EXPECT_EQ(text(frame->statusText->GetLabel()), "SIGNED IN");
@@ -597,6 +600,7 @@ TEST_F(IdleKiosk, TheLogsPageLeftAloneGoesBackToPunchingWithItsFieldsCleared)
     reader.Char(WXK_RETURN);
     ASSERT_TRUE(waitUntil([&] { return text(frame->logsIDField->GetValue()) == "E1"; }));
     click(frame->logsViewButton);
+    ASSERT_TRUE(storeAnswered());
     ASSERT_EQ(frame->logsRowCount, 1);
     EXPECT_EQ(historyRows("E1"), 1u) << "nothing was punched";
 

@@ -478,4 +478,41 @@ TEST_F(LockdownTest, KeyboardHookBlocksOnlyTheSystemShortcuts)
     shell::stub::setKeyDown(shiftKey, false);
 }
 
+TEST_F(LockdownTest, AHeldAltIsKnownFromTheKeyStateWithoutTheEventFlag)
+{
+    struct Key
+    {
+        const char* name;
+        unsigned long key;
+        bool ctrl;
+        bool blocked;
+    };
+    const Key keys[] = {
+        {"Alt+Tab", tabKey, false, true},
+        {"Alt+Esc", escKey, false, true},
+        {"Alt+F4", f4Key, false, true},
+        {"Ctrl+Alt+Delete", deleteKey, true, true},
+        {"Alt+Delete", deleteKey, false, false},
+        {"Alt+A", aKey, false, false},
+    };
+
+    storeLevel("3");
+    start();
+    ASSERT_NE(keyboardHook, nullptr);
+
+    for (const auto& k : keys) {
+        for (bool altDown : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (altDown ? ", Alt down" : ", Alt up"));
+            shell::stub::setKeyDown(altKey, altDown);
+            shell::stub::setKeyDown(ctrlKey, k.ctrl);
+            LRESULT result = -7;
+            ASSERT_TRUE(shell::stub::feedKey(0, keyMessages[0], {k.key, 0}, result));
+            const bool blocked = altDown && k.blocked;
+            EXPECT_EQ(result, blocked ? 1 : shell::stub::nextHookAnswer);
+        }
+    }
+    shell::stub::setKeyDown(altKey, false);
+    shell::stub::setKeyDown(ctrlKey, false);
+}
+
 }

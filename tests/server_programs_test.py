@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Two kiosks and the console as the programs they are, each in a working folder of its own whose
 store.conf names one store on a PostgreSQL server, used from the keyboard: both entrances' punches and the
-console's changes meet in that store; the server stopped under a running kiosk and started again; a
+console's changes meet in that store; the server stopped under a running kiosk and started again, the scans
+kept meanwhile sent once, also by a kiosk started again after it was killed; a
 store.conf that must not be used stops the program with a message and no password.
 
     OSTREL_BUILD_DIR=build python3 tests/server_programs_test.py [Case]
@@ -148,23 +149,51 @@ class ServerPrograms(unittest.TestCase):
         self.server.sql("DROP OWNED BY entrance", self.database)
         self.server.sql("DROP ROLE entrance")
 
-    def test_a_punch_while_the_server_is_stopped_writes_nothing_and_the_next_after_its_start_is_stored(self):
-        kiosk = self.start(Kiosk, self.folder("entrance", self.store))
+    def test_a_punch_while_the_server_is_stopped_is_kept_and_sent_after_its_start(self):
+        folder = self.folder("entrance", self.store)
+        kiosk = self.start(Kiosk, folder)
         kiosk.punch("1001")
         wait_for(lambda: self.punched() == ["1001"], "the first punch")
 
         self.server.stop()
         kiosk.punch("1002")
-        # Time for the punch to meet the stopped server (at once, on a socket that is gone): started sooner,
-        # the server could still record it. The window's red status is checked by server_away_test.
-        time.sleep(3)
+        journal = os.path.join(folder, "punch.journal")
+        wait_for(lambda: os.path.exists(journal), "the scan kept while the server is away")
         self.assertIsNone(kiosk.proc.poll(), "the kiosk keeps running")
-        with open(os.path.join(self.tmp, "entrance", "Ostrel.log")) as log:
-            self.assertIn("Can't open database", log.read())
         self.server.start()
+        wait_for(lambda: self.punched() == ["1001", "1002"], "the kept scan sent after the server's start")
+        wait_for(lambda: not os.path.exists(journal), "the journal emptied")
         kiosk.punch("1003")
-        wait_for(lambda: self.punched() == ["1001", "1003"], "the punch after the server's start")
+        wait_for(lambda: self.punched() == ["1001", "1002", "1003"], "the punch after the server's start")
         self.assertEqual(kiosk.shut_down(PASSWORD), 0)
+        with open(os.path.join(folder, "Ostrel.log")) as log:
+            said = log.read()
+        self.assertEqual(said.count("Can't open database"), 1, said)
+        self.assertEqual(said.count("Database available again"), 1, said)
+
+    def test_a_kiosk_killed_with_kept_scans_sends_them_once_when_started_again(self):
+        folder = self.folder("entrance", self.store)
+        kiosk = self.start(Kiosk, folder)
+        kiosk.punch("1001")
+        wait_for(lambda: self.punched() == ["1001"], "the first punch")
+
+        self.server.stop()
+        kiosk.punch("1002")
+        journal = os.path.join(folder, "punch.journal")
+        wait_for(lambda: os.path.exists(journal), "the scan kept while the server is away")
+        kiosk.kill()
+        check = subprocess.run([SETUP, "check"], cwd=folder, capture_output=True, text=True, timeout=60)
+        self.assertIn("the scan of ID '1002'", check.stderr)
+        self.assertIn("is not yet sent", check.stderr)
+        self.assertEqual(check.returncode, 1)
+
+        self.server.start()
+        again = self.start(Kiosk, folder)
+        wait_for(lambda: not os.path.exists(journal), "the kept scan sent by the next start")
+        self.assertEqual(self.punched(), ["1001", "1002"])
+        again.punch("1003")
+        wait_for(lambda: self.punched() == ["1001", "1002", "1003"], "the next punch")
+        self.assertEqual(again.shut_down(PASSWORD), 0)
 
     def test_a_store_conf_with_a_password_others_can_read_stops_the_program_with_a_message(self):
         with_password = self.store + "&password=Sesame42"

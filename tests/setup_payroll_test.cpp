@@ -163,6 +163,26 @@ TEST_F(SetupPayrollTest, CsvIsTheConsolesElevenQuotedValuesPerLine)
                                    "\"9.50\",\"72.00\",\"250.00\",\"171.00\",\"493.00\"\r\n");
 }
 
+TEST_F(SetupPayrollTest, HeaderPutsTheReportsColumnNamesFirstInTheFileAndOnStandardOutput)
+{
+    const std::string header = "\"ID\",\"Name\",\"Dept\",\"Days\",\"Hours\",\"OT Hrs\",\"Holiday Hrs\",\"OT Pay\","
+                               "\"Regular Pay\",\"Holiday Pay\",\"Total Pay\"\r\n";
+    const std::string ann = "\"1001\",\"Ann & \"\"Bo\"\" <Lee>\",\"Sales\",\"0.83\",\"20.00\",\"4.00\","
+                            "\"9.50\",\"72.00\",\"250.00\",\"171.00\",\"493.00\"\r\n";
+    Outcome o = runTool(range + rates + " --id 1001 --csv pay.csv --header");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Payroll of 1 employee written to pay.csv.\n") << "the header is no employee";
+    EXPECT_EQ(readFile("pay.csv"), header + ann);
+
+    o = runTool(range + rates + " --id 1001 --header");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, header + ann);
+
+    o = runTool("backup --header copy.db");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--header goes with payroll only"), std::string::npos) << o.err;
+}
+
 TEST_F(SetupPayrollTest, StatementsAreTheBuildersOfTheSameRows)
 {
     std::filesystem::create_directory("statements");
@@ -323,7 +343,10 @@ TEST_F(SetupPayrollTest, HoursAreRealTimeAndCheckNamesOnlyAShiftThatSignsOutBefo
             EXPECT_EQ(check.err, "");
         } else {
             EXPECT_EQ(check.status, 1);
-            EXPECT_EQ(check.err, "ostrel-setup: staff.db: 1 history row in logs_time_io signs out before it signs in: "
+            // A store made by hand here has no time zone: check names that first, then the problem.
+            EXPECT_EQ(check.err, "ostrel-setup: staff.db: no time zone set; the first kiosk or console that writes "
+                                 "to it sets its own.\n"
+                                 "ostrel-setup: staff.db: 1 history row in logs_time_io signs out before it signs in: "
                                  "1004 in 2024-03-05 10:00:00 out 2024-03-05 02:30:00\n"
                                  "ostrel-setup: staff.db: 1 problem found\n");
         }

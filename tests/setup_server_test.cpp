@@ -1,6 +1,7 @@
 // ostrel-setup on a store on a PostgreSQL server, run as an administrator runs it: init, copy both ways,
 // backup, check, passwd, payroll and kiosk-role with a URI, the store that store.conf names, and no password
 // in anything it says.
+#include "domain/timezone.h"
 #include "store/db.h"
 #include "tests/support/setup_tool_run.h"
 #include "tests/support/temp_store.h"
@@ -51,7 +52,11 @@ std::vector<std::string> everything(const std::string& store)
                               "select id, date_in, time_in, date_out, time_out, remarks from time_io order by rowid",
                               "select id, date_in, time_in, date_out, time_out, remarks from logs_time_io order by rowid",
                               "select name, date1 from holi order by id",
-                              "select id, key, value from config order by id"}) {
+                              "select id, key, value from config order by id",
+                              "select punch_id, id, scan_date, scan_time, kind, status, date_in, time_in, date_out,"
+                              " time_out, applied from late_punches order by rowid",
+                              "select id, changed, old_date_in, old_time_in, old_date_out, old_time_out, new_date_in,"
+                              " new_time_in, new_date_out, new_time_out, reason from corrections order by rowid"}) {
         const auto rows = sql(query, {}, store);
         all.insert(all.end(), rows.begin(), rows.end());
         all.push_back("|");
@@ -94,9 +99,11 @@ protected:
 TEST_F(SetupServer, InitMakesAWholeStoreInAnEmptyDatabaseAndNeverTouchesOneThatHasItsTables)
 {
     const std::string uri = newDatabase();
-    const Outcome made = runWith("init --password-stdin --sample-data --db " + quoted(uri), std::string(password) + "\n");
+    const Outcome made = runWith("init --password-stdin --sample-data --time-zone Europe/Berlin --db " + quoted(uri),
+                                 std::string(password) + "\n");
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(made.out, "Created the store in " + uri + " with sample data; policy level 1.\n");
+    EXPECT_EQ(made.out,
+              "Created the store in " + uri + " with sample data; policy level 1; time zone Europe/Berlin.\n");
     SQLiteDB db(uri);
     EXPECT_TRUE(db.isAdminPWValid(password));
     EXPECT_EQ(db.getSysPolicyLevel(), 1);
@@ -133,10 +140,21 @@ TEST_F(SetupServer, AnInitThatFailsHalfWayLeavesTheDatabaseWithoutTables)
 TEST_F(SetupServer, CopyTakesAWorkplaceToAServerAndBackRowForRowAndTheCopiesPassTheCheck)
 {
     makeWorkplaceFile("staff.db");
+    // A punch an entrance sent late keeps its mark in every copy.
+    SQLiteDB entrance("staff.db");
+    const std::vector<std::string> scan = localStampIn(-3600);
+    entrance.lookUpAndPunchLate("1004", scan[0] + " " + scan[1], "entrance1-0007");
+    ASSERT_EQ(entrance.punchStatus, 1);
+    // So does the record of a corrected punch.
+    sql("insert into corrections values ('1003', '2024-03-06 09:00:00', '2024-03-04', '08:00:00', '2024-03-05',"
+        " '08:00:00', '2024-03-04', '08:00:00', '2024-03-04', '16:30:00', 'forgot to sign out')",
+        {}, "staff.db");
     const std::string uri = newDatabase();
     const Outcome up = runTool("copy staff.db " + quoted(uri));
     ASSERT_EQ(up.status, 0) << up.err;
-    EXPECT_EQ(up.out, "Copied staff.db to " + uri + " (5 employees, 5 history rows).\n");
+    EXPECT_EQ(up.out, "Copied staff.db to " + uri + " (5 employees, 6 history rows).\n");
+    ASSERT_EQ(sql("select kind from late_punches", {}, uri), std::vector<std::string>{"in"});
+    ASSERT_EQ(sql("select reason from corrections", {}, uri), std::vector<std::string>{"forgot to sign out"});
     EXPECT_EQ(everything(uri), everything("staff.db"));
     EXPECT_TRUE(SQLiteDB(uri).isAdminPWValid(password));
     EXPECT_EQ(runTool("check --db " + quoted(uri)).status, 0);
@@ -152,7 +170,7 @@ TEST_F(SetupServer, CopyTakesAWorkplaceToAServerAndBackRowForRowAndTheCopiesPass
     // The backup of the server: a store file of the same rows.
     const Outcome saved = runTool("backup --db " + quoted(uri) + " nightly.db");
     ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_EQ(saved.out, "Copied " + uri + " to nightly.db (5 employees, 5 history rows).\n");
+    EXPECT_EQ(saved.out, "Copied " + uri + " to nightly.db (5 employees, 6 history rows).\n");
     EXPECT_EQ(everything("nightly.db"), everything("staff.db"));
 }
 
@@ -242,6 +260,57 @@ TEST_F(SetupServer, CopyNeverWritesOverAStoreAndACopyThatFailsLeavesNothing)
               std::vector<std::string>{"0"});
 }
 
+TEST_F(SetupServer, RestorePutsACheckedBackupBackIntoTheServerStoreInOneTransaction)
+{
+    makeWorkplaceFile("staff.db");
+    const std::string uri = newDatabase();
+    ASSERT_EQ(runTool("copy staff.db " + quoted(uri)).status, 0);
+    const std::string role = "restored_" + std::to_string(::getpid());
+    ASSERT_TRUE(TestServer::shared().admin("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN"));
+    ASSERT_EQ(runTool("kiosk-role " + role + " --db " + quoted(uri)).status, 0);
+    ASSERT_EQ(runTool("backup --db " + quoted(uri) + " saved.db").status, 0);
+    const std::vector<std::string> saved = everything("saved.db");
+
+    SQLiteDB db(uri);
+    for (const char* id : {"1001", "1002", "1004"})
+        db.updateTimeDate(id);
+    db.addStaff("7777", "Stores", "Only Since The Backup");
+    db.insertHolidayDate("Later", "11-11");
+
+    // A damaged backup and one that a server cannot take are refused, and the store stays as it is.
+    std::filesystem::copy_file("saved.db", "damaged.db");
+    execScript("damaged.db", "pragma writable_schema = on;"
+                             " update sqlite_master set sql = 'CREATE INDEX logs_time_io_date_in ON logs_time_io"
+                             " (time_in)' where name = 'logs_time_io_date_in'; pragma writable_schema = off");
+    std::filesystem::copy_file("saved.db", "latin1.db");
+    execScript("latin1.db", "update staff set name = cast(x'416ee9' as text) where id = '1003'");
+    const std::vector<std::string> current = everything(uri);
+    const Refusal cases[] = {
+        {"a damaged backup", "restore damaged.db --db " + quoted(uri), 1, "damaged.db fails the check ("},
+        {"text a server refuses", "restore latin1.db --db " + quoted(uri), 1,
+         "row 3 of staff (id '1003') cannot be moved: its name is not valid UTF-8; nothing was restored"},
+    };
+    for (const Refusal& c : cases) {
+        expectRefusal(c);
+        EXPECT_EQ(everything(uri), current) << c.what;
+    }
+
+    const Outcome o = runTool("restore saved.db --db " + quoted(uri));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Restored saved.db into " + uri + " (5 employees, 5 history rows).\n");
+    EXPECT_EQ(everything(uri), saved);
+    EXPECT_EQ(runTool("check --db " + quoted(uri)).status, 0);
+    // The tables stay the same tables, so a kiosk's role keeps its rights; 1004's punch since the backup is gone.
+    const std::string asKiosk = uri.substr(0, uri.find("&user=")) + "&user=" + role;
+    SQLiteDB kiosk(asKiosk);
+    kiosk.lookUpAndPunch("1004");
+    EXPECT_EQ(kiosk.resultCode, 0);
+    EXPECT_EQ(kiosk.punchStatus, punchSignedIn);
+    TestServer::shared().dropDatabase(uri);
+    databases_.clear();
+    TestServer::shared().admin("DROP ROLE " + role);
+}
+
 TEST_F(SetupServer, PasswdAndPayrollWorkOnAServerAsOnItsFile)
 {
     makeWorkplaceFile("staff.db");
@@ -276,6 +345,10 @@ TEST_F(SetupServer, KioskRoleGrantsAnExistingRoleAndRefusesWhatNoGrantLimits)
 
     const Outcome granted = runTool("kiosk-role " + role + " --db " + quoted(uri));
     EXPECT_EQ(granted.status, 0) << granted.err;
+    // What only the server's administrator can close is said, with the way to close it.
+    EXPECT_NE(granted.err.find("ostrel-setup: note: " + role + " may still connect to the databases \"postgres\""),
+              std::string::npos)
+        << granted.err;
     const std::string asKiosk = uri.substr(0, uri.find("&user=")) + "&user=" + role;
     SQLiteDB kiosk(asKiosk);
     kiosk.lookUpAndPunch("1001");
@@ -325,7 +398,9 @@ TEST_F(SetupServer, WithoutDbTheToolWorksOnTheStoreThatStoreConfNames)
     EXPECT_FALSE(std::filesystem::exists("staff.db"));
     const Outcome checked = runTool("check");
     EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(checked.out, uri + ": no problem found (0 employees, 0 history rows).\n");
+    // Made without --time-zone: the machine's own.
+    EXPECT_EQ(checked.out, uri + ": time zone " + payroll::programZoneName() + ".\n" + uri
+                               + ": no problem found (0 employees, 0 history rows).\n");
 
     std::ofstream("store.conf") << uri << "&password=Sesame42\n";
     ::chmod("store.conf", 0644);
@@ -362,4 +437,21 @@ TEST_F(SetupServer, NoPasswordInTheUriIsEverShown)
     }
 }
 
+}
+
+TEST_F(SetupServer, TheStoresTimeZoneGoesToTheServerAndIsChangedThere)
+{
+    ASSERT_EQ(runWith("init --db staff.db --password-stdin --time-zone Europe/Berlin", std::string(password) + "\n").status, 0);
+    const std::string uri = newDatabase();
+    ASSERT_EQ(runTool("copy staff.db " + quoted(uri)).status, 0);
+    EXPECT_EQ(runTool("time-zone --db " + quoted(uri)).out, uri + ": time zone Europe/Berlin.\n");
+    const Outcome changed = runTool("time-zone --db " + quoted(uri) + " America/New_York");
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    for (const char* name : {"Mars/Olympus_Mons", "../../etc/passwd"}) {
+        const Outcome refused = runTool("time-zone --db " + quoted(uri) + " " + quoted(name));
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_NE(refused.err.find("cannot set the time zone"), std::string::npos) << refused.err;
+    }
+    ASSERT_EQ(runTool("copy " + quoted(uri) + " back.db").status, 0);
+    EXPECT_EQ(runTool("time-zone --db back.db").out, "back.db: time zone America/New_York.\n");
 }

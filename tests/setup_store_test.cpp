@@ -144,27 +144,148 @@ TEST_F(SetupBackupTest, RefusalsNameTheReasonAndCreateNothing)
     EXPECT_EQ(readFile("taken.db"), "precious");
 }
 
+/// Damage that the engine's structural check misses and the full check finds: an index that no longer
+/// agrees with its table, as a store damaged by a WAL replayed into another file has.
+void breakAnIndex(const std::string& file)
+{
+    execScript(file, "pragma writable_schema = on;"
+                     " update sqlite_master set sql = 'CREATE INDEX logs_time_io_date_in ON logs_time_io (time_in)'"
+                     " where name = 'logs_time_io_date_in'; pragma writable_schema = off");
+}
+
+/// Damage to the pages themselves: the history table's root page overwritten.
+void breakAPage(const std::string& file)
+{
+    const auto found = sql("select rootpage from sqlite_master where name = 'logs_time_io'", {}, file);
+    ASSERT_EQ(found.size(), 1u);
+    const long pageSize = std::stol(sql("pragma page_size", {}, file).front());
+    ASSERT_FALSE(std::filesystem::exists(file + "-wal"));
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp((std::stol(found.front()) - 1) * pageSize);
+    out << std::string(static_cast<size_t>(pageSize), '\xff');
+}
+
+const struct Damage
+{
+    const char* what;
+    void (*apply)(const std::string&);
+} damages[] = {{"an index that disagrees with its table", breakAnIndex}, {"a page overwritten", breakAPage}};
+
 TEST_F(SetupBackupTest, ACopyOfADamagedStoreFailsTheCheckAndGetsNoName)
 {
-    // The copy is page for page, so a damaged history table in the store is a damaged table in the copy.
-    const auto found = sql("select rootpage from sqlite_master where name = 'logs_time_io'", {}, "staff.db");
-    ASSERT_EQ(found.size(), 1u);
-    const long pageSize = std::stol(sql("pragma page_size", {}, "staff.db").front());
-    ASSERT_FALSE(std::filesystem::exists("staff.db-wal"));
-    {
-        std::fstream file("staff.db", std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp((std::stol(found.front()) - 1) * pageSize);
-        file << std::string(static_cast<size_t>(pageSize), '\xff');
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::remove("staff.db");
+        SetUp();
+        // The copy is page for page, so a damaged store gives a damaged copy.
+        damage.apply("staff.db");
+        const Outcome o = runTool("backup copy.db");
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("the copy fails the integrity check ("), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("; nothing was created"), std::string::npos) << o.err;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_TRUE(entry.path().filename() == "staff.db" || entry.path().filename() == "staff.db-wal"
+                        || entry.path().filename() == "staff.db-shm")
+                << entry.path() << " was left behind";
     }
+}
 
-    const Outcome o = runTool("backup copy.db");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("the copy fails the structural check ("), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("; nothing was created"), std::string::npos) << o.err;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        EXPECT_TRUE(entry.path().filename() == "staff.db" || entry.path().filename() == "staff.db-wal"
-                    || entry.path().filename() == "staff.db-shm")
-            << entry.path() << " was left behind";
+TEST_F(SetupBackupTest, RestorePutsTheBackupBackIntoTheSameFileWithItsOwnerAndMode)
+{
+    ASSERT_EQ(chmod("staff.db", 0660), 0);
+    ASSERT_EQ(runTool("backup saved.db").status, 0);
+    const auto saved = history("staff.db");
+    for (int e = 0; e < 10; ++e)
+        SQLiteDB("staff.db").updateTimeDate(std::to_string(1000 + e));
+    SQLiteDB("staff.db").addStaff("2000", "Late", "Newcomer");
+    struct stat before{};
+    ASSERT_EQ(stat("staff.db", &before), 0);
+
+    const Outcome o = runTool("restore saved.db");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Restored saved.db into staff.db (60 employees, 30030 history rows).\n");
+    EXPECT_EQ(history("staff.db"), saved);
+    EXPECT_TRUE(sql("select id from staff where id = '2000'", {}, "staff.db").empty());
+    struct stat after{};
+    ASSERT_EQ(stat("staff.db", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the store is the same file";
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_FALSE(std::filesystem::exists("staff.db-wal")) << "the file alone holds the store afterwards";
+    EXPECT_EQ(runTool("check").status, 0);
+}
+
+TEST_F(SetupBackupTest, AConnectionOpenAcrossARestoreReadsTheBackupAfterIt)
+{
+    // What cp or mv over the file gets wrong: a program that has the store open while it is put back.
+    ASSERT_EQ(runTool("backup saved.db").status, 0);
+    const auto saved = history("staff.db");
+    sqlite3* open = nullptr;
+    ASSERT_EQ(sqlite3_open_v2("staff.db", &open, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(open, "insert into logs_time_io values ('1001', '2025-01-01', '08:00:00', '', '', '')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    const Outcome o = runTool("restore saved.db");
+    EXPECT_EQ(o.status, 0) << o.err;
+
+    // The connection that stayed open sees the backup, and its next write lands in the restored store.
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(open, "select count(*) from logs_time_io", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), static_cast<int>(saved.size() / 7));
+    sqlite3_finalize(count);
+    ASSERT_EQ(sqlite3_exec(open, "insert into logs_time_io values ('1002', '2025-01-02', '09:00:00', '', '', '')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(open);
+    EXPECT_EQ(runTool("check").status, 0);
+    const auto now = history("staff.db");
+    ASSERT_EQ(now.size(), saved.size() + 7);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), now.begin()));
+    EXPECT_EQ(now[saved.size() + 1], "1002");
+}
+
+TEST_F(SetupBackupTest, RestoreRefusesABackupThatFailsTheCheckAndChangesNothing)
+{
+    ASSERT_EQ(runTool("backup good.db").status, 0);
+    for (const Damage& damage : damages) {
+        const std::string name = std::string("damaged") + (damage.apply == breakAnIndex ? "1" : "2") + ".db";
+        std::filesystem::copy_file("good.db", name);
+        damage.apply(name);
+    }
+    std::filesystem::copy_file("good.db", "notables.db");
+    execScript("notables.db", "drop table holi");
+    std::ofstream("notastore.db") << "precious, and long enough to be read as a database header by the engine....";
+    std::filesystem::copy_file("good.db", "trigger.db");
+    execScript("trigger.db", "create trigger wipe after insert on logs_time_io begin delete from staff; end");
+    std::filesystem::copy_file("good.db", "smallpages.db");
+    execScript("smallpages.db", "pragma journal_mode = delete; pragma page_size = 1024; vacuum");
+    const std::string store = readFile("staff.db");
+    const Refusal cases[] = {
+        {"an index that disagrees with its table", "restore damaged1.db", 1,
+         "damaged1.db: integrity check: row 1 missing from index logs_time_io_date_in"},
+        {"a page overwritten", "restore damaged2.db", 1, "damaged2.db: integrity check: "},
+        {"a missing table", "restore notables.db", 1,
+         "notables.db: the table holi is missing\nostrel-setup: notables.db fails the check (1 problem)"},
+        {"no database", "restore notastore.db", 1, "notastore.db is not an Ostrel store"},
+        {"a trigger that would run on every punch", "restore trigger.db", 1,
+         "trigger.db: 1 trigger, which is not the store's own and would run on the programs' writes: wipe"},
+        {"no file", "restore none.db", 1, "none.db does not exist"},
+        {"pages of another size", "restore smallpages.db", 1,
+         "cannot put the backup into staff.db: the backup's pages are of 1024 bytes and the store's of 4096"},
+        {"the store itself", "restore staff.db", 1, "staff.db is the store itself; give a backup of it"},
+        {"a missing store", "restore good.db --db gone.db", 1, "gone.db does not exist"},
+        {"no backup named", "restore", 2, "restore needs the backup to put back (BACKUP)"},
+    };
+    for (const auto& c : cases) {
+        expectRefusal(c);
+        EXPECT_TRUE(readFile("staff.db") == store) << c.what << ": the store changed";
+    }
+    const Outcome o = runTool("restore damaged1.db");
+    EXPECT_NE(o.err.find("ostrel-setup: damaged1.db fails the check ("), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(" problems); nothing was restored\n"), std::string::npos) << o.err;
 }
 
 TEST_F(SetupBackupTest, TheCopyIsForTheOwnerAndTheGroupToReadOnly)
@@ -255,10 +376,22 @@ TEST(SetupCheck, EachBrokenRuleIsNamedAndFailsTheCheck)
         {"a missing setting", "delete from config where key = 'syspolicy'",
          "the setting 'syspolicy' is missing from config", true},
         {"a missing table", "drop table holi", "the table holi is missing", true},
+        {"a trigger", "create trigger wipe after insert on logs_time_io begin delete from staff; end",
+         "1 trigger, which is not the store's own and would run on the programs' writes: wipe", true},
         {"columns out of order",
          "create table s2 as select * from staff; drop table staff; create table staff (name, id, dept);"
          " insert into staff select name, id, dept from s2; drop table s2",
          "the table staff has the columns (name, id, dept) instead of (id, name, dept)", true},
+        {"a name that is not UTF-8", "update staff set name = cast(x'416ee9' as text) where id = '1002'",
+         "1 cell holds text that a server refuses (not valid UTF-8, or a NUL byte): staff ID 1002 column name is not "
+         "valid UTF-8", true},
+        {"a NUL in a history row and in a setting",
+         "update logs_time_io set remarks = cast(x'410042' as text) where rowid = 2;"
+         " update config set value = cast(x'3100' as text) where key = 'syspolicy'",
+         "2 cells hold text that a server refuses (not valid UTF-8, or a NUL byte): logs_time_io row 2 column remarks "
+         "holds a NUL byte, config key syspolicy column value holds a NUL byte", true},
+        {"an impossible holiday", "insert into holi (name, date1) values ('Odd', '13-45'), ('Leap Day', '02-29')",
+         "1 holiday has a date that is no real month and day (MM-DD): 'Odd' on '13-45'", true},
         {"an index that disagrees with its table",
          "pragma writable_schema = on;"
          " update sqlite_master set sql = 'CREATE INDEX logs_time_io_date_in ON logs_time_io (time_in)'"
@@ -281,6 +414,27 @@ TEST(SetupCheck, EachBrokenRuleIsNamedAndFailsTheCheck)
     }
 }
 
+TEST(SetupCopy, ARowThatAServerWouldRefuseIsNamedAndNothingIsCreated)
+{
+    TempDir dir;
+    const struct { const char* what; const char* script; const char* message; } cases[] = {
+        {"a name of Latin-1", "update staff set name = cast(x'416ee9' as text) where id = '1002'",
+         "row 2 of staff (id '1002') cannot be moved: its name is not valid UTF-8; nothing was created"},
+        {"an ID with a NUL in the history",
+         "update logs_time_io set id = cast(x'313030310031' as text) where rowid = 3",
+         "row 3 of logs_time_io (id '1001\xef\xbf\xbd"
+         "1') cannot be moved: its id holds a NUL byte; nothing was created"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "case" + std::to_string(n++) + ".db";
+        makeSoundStore(file);
+        execScript(file, c.script);
+        expectRefusal({c.what, "copy " + file + " new.db", 1, c.message});
+    }
+}
+
 TEST(SetupCheck, ASoundStorePassesAlsoWhileAProgramHoldsAWriteTransaction)
 {
     TempDir dir;
@@ -293,8 +447,11 @@ TEST(SetupCheck, ASoundStorePassesAlsoWhileAProgramHoldsAWriteTransaction)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "staff.db: no problem found (3 employees, 3 history rows).\n");
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "staff.db: no time zone set; the first kiosk or console that writes to it sets its own.\n"
+                     "staff.db: no problem found (3 employees, 3 history rows).\n");
+    // Employee 1002 never signed out: worth a warning, no problem of the store.
+    EXPECT_EQ(o.err, "ostrel-setup: staff.db: warning: 1 employee has been signed in for more than 12 h: 1002 since "
+                     "2025-03-03 09:00:00 (see ostrel-setup exceptions)\n");
 }
 
 TEST(SetupCheck, RefusesWhatIsNoStoreAndCreatesNothing)
@@ -318,6 +475,7 @@ TEST(SetupHelp, EveryCommandExplainsItself)
         {"init --help", "Usage: ostrel-setup init"},
         {"passwd --help", "Usage: ostrel-setup passwd"},
         {"backup --help", "Usage: ostrel-setup backup [--db STORE] DEST"},
+        {"restore --help", "Usage: ostrel-setup restore BACKUP [--db STORE]"},
         {"check --help", "Usage: ostrel-setup check [--db STORE]"},
         {"payroll --from 2025-01-01 --help", "Usage: ostrel-setup payroll"},
         {"copy --help", "Usage: ostrel-setup copy SRC DEST"},

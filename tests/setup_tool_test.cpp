@@ -610,3 +610,42 @@ TEST_F(SetupToolTest, HelpExplainsBothCommands)
 }
 
 }
+
+TEST_F(SetupToolTest, TheStoresTimeZoneIsSetShownChangedAndCarried)
+{
+    // init: this machine's zone, or the one named.
+    Outcome out = runTool("init --password-stdin", "pw\n", "TZ=:America/New_York ");
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_THAT(out.output, ::testing::HasSubstr("; time zone America/New_York.\n"));
+    ASSERT_EQ(runTool("init --db b.db --password-stdin --time-zone Europe/Berlin", "pw\n").status, 0);
+    EXPECT_EQ(sql("select value from config where key = 'timezone'", {}, "b.db"), std::vector<std::string>{"Europe/Berlin"});
+    out = runTool("check --db b.db");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.output, "b.db: time zone Europe/Berlin.\nb.db: no problem found (0 employees, 0 history rows).\n");
+
+    // time-zone shows, changes, and refuses what is no zone, changing nothing.
+    EXPECT_EQ(runTool("time-zone").output, "staff.db: time zone America/New_York.\n");
+    out = runTool("time-zone --db b.db Asia/Tokyo");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.output, "b.db: time zone Asia/Tokyo (was Europe/Berlin).\n");
+    for (const char* name : {"Mars/Olympus_Mons", "../../../etc/passwd", "zone.tab", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+        out = runTool(std::string("time-zone --db b.db '") + name + "'");
+        EXPECT_EQ(out.status, 1) << name << ": " << out.output;
+        EXPECT_THAT(out.output, ::testing::HasSubstr("cannot set the time zone of b.db")) << name;
+    }
+    EXPECT_EQ(runTool("time-zone --db b.db").output, "b.db: time zone Asia/Tokyo.\n");
+
+    // copy carries it.
+    ASSERT_EQ(runTool("copy b.db c.db").status, 0);
+    EXPECT_EQ(runTool("time-zone --db c.db").output, "c.db: time zone Asia/Tokyo.\n");
+
+    // A zone unknown here is a problem check names; init refuses one before it makes anything.
+    sql("update config set value = 'Mars/Olympus_Mons' where key = 'timezone'", {}, "c.db");
+    out = runTool("check --db c.db");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_THAT(out.output, ::testing::HasSubstr("the store's time zone cannot be used"));
+    expectRefusal({"an unknown zone", "init --db d.db --password-stdin --time-zone Mars/Olympus_Mons", "pw\n", 1,
+                   "no time zone is named 'Mars/Olympus_Mons'"});
+    expectRefusal({"a machine zone without a name", "init --db d.db --password-stdin", "pw\n", 1,
+                   "give one with --time-zone NAME", "TZ=CET-1CEST,M3.5.0,M10.5.0/3 "});
+}

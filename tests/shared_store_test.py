@@ -114,6 +114,10 @@ class Console(Program):
             xdotool("type", "--delay", "5", text)
             xdotool("key", "Tab")
         xdotool("key", "Return")
+        # A change is confirmed in a box of its own before the dialog closes.
+        box = window_of(self.proc, "Info")
+        self.focus(box)
+        xdotool("key", "Return")
         wait_for(lambda: gone(self.proc, "Set Admin Password"), "the password dialog to close")
 
     def exit(self):

@@ -8,20 +8,70 @@
 #include <filesystem>
 #include <fstream>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeConf(const std::string& text, fs::perms mode)
-{
-    std::ofstream(store::storeConfName) << text;
-    fs::permissions(store::storeConfName, mode);
-}
 
 constexpr fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
 constexpr fs::perms groupToo = ownerOnly | fs::perms::group_read;
 constexpr fs::perms everyone = groupToo | fs::perms::others_read;
 constexpr fs::perms othersOnly = ownerOnly | fs::perms::others_read;
+
+#if defined(_WIN32)
+/// The ACL standing for a mode: the owner, the system and the administrators always; the PC's users for the
+/// group, everybody for others.
+void setAcl(const std::string& file, fs::perms mode)
+{
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    char buffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+    CloseHandle(token);
+    wchar_t* me = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &me));
+    std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(me) + L")(A;;FA;;;SY)(A;;FA;;;BA)";
+    LocalFree(me);
+    if ((mode & fs::perms::group_read) != fs::perms::none)
+        sddl += L"(A;;FR;;;BU)";
+    if ((mode & fs::perms::others_read) != fs::perms::none)
+        sddl += L"(A;;FR;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                     nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    const std::wstring name = fs::absolute(file).wstring();
+    const DWORD rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(name.c_str()), SE_FILE_OBJECT,
+                                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                           nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
+}
+#endif
+
+void writeConf(const std::string& text, fs::perms mode)
+{
+    std::ofstream(store::storeConfName) << text;
+#if defined(_WIN32)
+    setAcl(store::storeConfName, mode);
+#else
+    fs::permissions(store::storeConfName, mode);
+#endif
+}
+
+#if defined(_WIN32)
+constexpr const char* passwordFileName = "pgpass.conf";
+#else
+constexpr const char* passwordFileName = "~/.pgpass";
+#endif
 
 TEST(StoreChoice, WithoutStoreConfTheProgramsUseStaffDbInTheirFolder)
 {
@@ -53,7 +103,7 @@ TEST(StoreChoice, StoreConfNamesTheServerOrIsRefusedWithAReasonThatShowsNoPasswo
         {"a password parameter, readable by others", "postgresql://db.example/ostrel?user=k&password=Sesame42\n",
          othersOnly, nullptr, "holds a password and can be read by other users"},
         {"an encoded password parameter, readable by all", "postgresql://db.example/ostrel?pass%77ord=Sesame42\n",
-         everyone, nullptr, "~/.pgpass"},
+         everyone, nullptr, passwordFileName},
         {"two URIs", "postgresql://a/ostrel\npostgresql://b/ostrel\n", everyone, nullptr,
          "must hold one PostgreSQL connection URI"},
         {"key=value settings instead of a URI", "host=db.example password=Sesame42\n", ownerOnly, nullptr,

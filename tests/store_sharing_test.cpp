@@ -2,15 +2,21 @@
 // store: what an administrator does with them in any order leaves every change in the store and the
 // store whole. Locks on POSIX belong to a process, so the other programs must be real processes.
 #include "admin/setAdminPWDlg.h"
+#include "domain/payroll_time.h"
 #include "tests/support/admin_fixture.h"
+#include "tests/support/local_zone.h"
+#include "tests/support/setup_tool_run.h"
 #include "store/connection.h"
 #include "store/db.h"
 
 #include <wx/button.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -146,7 +152,7 @@ protected:
         dlg->setPWOldField->SetValue(old);
         dlg->setPWNewField->SetValue(typed);
         dlg->setPWConfirmField->SetValue(typed);
-        click(dlg->setPWOKButton);
+        wxTEST_DIALOG(click(dlg->setPWOKButton), expectInfo(dlg, "The administrator password was changed."));
         dlg->Destroy();
         pumpEvents();
     }
@@ -258,6 +264,92 @@ TEST_F(SharedStore, KioskConsoleAndToolTogetherLeaveEveryChangeAndASoundStore)
     EXPECT_EQ(setupTool("check --db copy4.db"), 0) << "the backup taken beside the kiosk is whole";
 }
 
+// A backup put back with ostrel-setup restore while the kiosk program punches and ostrel-setup check runs
+// over and over: every check finds the store sound, the store afterwards is the backup followed by punches
+// made after it, and every punch the kiosk took after the restore is there.
+TEST_F(SharedStore, ARestoreWhileTheKioskPunchesAndChecksRunLeavesASoundStoreAndKeepsLaterPunches)
+{
+    const int trials = 5;
+    const char* const steps[] = {"a", "b", "c", "d", "e"};
+    std::string script = "begin;";
+    for (int t = 0; t < trials; ++t)
+        for (const char* step : steps) {
+            const std::string id = "R" + std::to_string(t) + step;
+            script += "insert into staff values ('" + id + "', 'Name', 'Yard');"
+                      "insert into time_io values ('" + id + "', '', '', '', '', '');";
+        }
+    // History enough that each check takes a while, so restores meet checks at work.
+    script += "with recursive n(i) as (select 0 union all select i + 1 from n where i < 59999)"
+              " insert into logs_time_io select 'old' || (i % 50), '2024-01-01', '08:00:00', '2024-01-01',"
+              " '16:00:00', '' from n; commit;";
+    setuptool::execScript(storeFileName, script);
+
+    Kiosk kiosk;
+    ASSERT_TRUE(kiosk.started());
+    std::atomic<bool> stop{false};
+    std::atomic<int> checks{0};
+    std::atomic<int> failedChecks{0};
+    std::thread checker([&] {
+        while (!stop) {
+            failedChecks += setupTool("check --db staff.db") != 0;
+            ++checks;
+        }
+    });
+    const auto history = [] { return column("select rowid, id, date_in, time_in, date_out, time_out from logs_time_io"
+                                            " order by rowid"); };
+    const auto punched = [](const std::string& id) {
+        return waitUntil([&] { return !column("select 1 from logs_time_io where id = '" + id + "'").empty(); },
+                         std::chrono::seconds(20));
+    };
+
+    int sound = 0;
+    for (int t = 0; t < trials; ++t) {
+        SCOPED_TRACE("trial " + std::to_string(t));
+        const std::string id = "R" + std::to_string(t);
+        const std::string saved = "saved" + std::to_string(t) + ".db";
+        kiosk.punch(id + "a");
+        ASSERT_TRUE(punched(id + "a"));
+        ASSERT_EQ(setupTool("backup --db staff.db " + saved), 0);
+        const auto before = history();
+        kiosk.punch(id + "b");
+        std::atomic<int> restored{-1};
+        std::thread restorer([&] { restored = setupTool("restore " + saved + " --db staff.db"); });
+        kiosk.punch(id + "c");
+        kiosk.punch(id + "d");
+        restorer.join();
+        kiosk.punch(id + "e");
+        const bool laterPunchKept = punched(id + "e");
+
+        const auto after = history();
+        const bool backupThere = after.size() >= before.size() && std::equal(before.begin(), before.end(), after.begin());
+        // Only this trial's punches made after the backup may follow it, each at most once, in the order typed.
+        std::string order;
+        for (size_t i = before.size(); i + 6 <= after.size(); i += 6)
+            order += after[i + 1].rfind(id, 0) == 0 ? after[i + 1].substr(id.size()) : "?";
+        const bool onlyLaterPunches = std::is_sorted(order.begin(), order.end())
+                                      && std::adjacent_find(order.begin(), order.end()) == order.end()
+                                      && order.find('?') == std::string::npos && order.find('a') == std::string::npos;
+        const auto torn = column("select t.id from time_io t where t.date_in <> '' and not exists (select 1 from"
+                                 " logs_time_io l where l.rowid = (select max(rowid) from logs_time_io where id = t.id)"
+                                 " and l.date_in = t.date_in and l.time_in = t.time_in)");
+        const bool checked = setupTool("check --db staff.db") == 0;
+        EXPECT_EQ(restored, 0);
+        EXPECT_TRUE(laterPunchKept) << "the punch after the restore is in the store";
+        EXPECT_TRUE(backupThere) << "the store begins with the backup's history";
+        EXPECT_TRUE(onlyLaterPunches) << "after the backup: " << order;
+        EXPECT_TRUE(torn.empty()) << "a punch is half in the store, first " << torn.front();
+        EXPECT_TRUE(checked);
+        sound += restored == 0 && laterPunchKept && backupThere && onlyLaterPunches && torn.empty() && checked;
+    }
+    stop = true;
+    checker.join();
+    std::cout << "[          ] " << sound << " of " << trials << " restores left a sound store with every later punch; "
+              << failedChecks << " of " << checks << " checks run meanwhile found a problem\n";
+    EXPECT_EQ(failedChecks, 0);
+    EXPECT_GE(checks, trials) << "checks ran beside the restores";
+    EXPECT_TRUE(kiosk.shutDown(adminPassword));
+}
+
 // A file dialog reads the files of its folder from threads of its own, the store's among them, and on
 // POSIX that drops this process's locks on a store it has open. While one asks, another program writes
 // to the store and a thread of this program (as the kiosk's lock-down thread does) wants to read it:
@@ -315,4 +407,47 @@ TEST_F(SharedStore, AFileDialogOverTheStoresFolderWhileAnotherProgramWrites)
     expectSound();
     EXPECT_EQ(column("select count(*) from holi"), std::vector<std::string>{"40"});
     EXPECT_EQ(column("select count(*) from staff"), std::vector<std::string>{"2"});
+}
+
+// A kiosk on a PC in another zone says so once on standard error and stamps the store's clock; the first
+// kiosk on a store of an older version gives the store its own zone, once, and says that.
+TEST_F(SharedStore, AKioskInAnotherZoneSaysSoOnceAndStampsTheStoresClock)
+{
+    addStaff("Z1");
+    sql("update config set value = 'Europe/Berlin' where key = 'timezone'");
+    const auto kioskSaid = [] { return setuptool::readFile("kiosk.out"); };
+    {
+        LocalZone own(":America/New_York");
+        const long long before = static_cast<long long>(std::time(nullptr));
+        Kiosk kiosk;
+        ASSERT_TRUE(kiosk.started());
+        kiosk.punch("Z1");
+        ASSERT_TRUE(waitUntil([] { return column("select count(*) from logs_time_io where id = 'Z1'")
+                                          == std::vector<std::string>{"1"}; },
+                              std::chrono::seconds(10)));
+        const long long after = static_cast<long long>(std::time(nullptr));
+        const auto stamp = column("select date_in, time_in from logs_time_io where id = 'Z1'");
+        ASSERT_EQ(stamp.size(), 2u);
+        payroll::LocalTime berlin(payroll::TimeZone::named("Europe/Berlin"));
+        const long long at = berlin.instant(*payroll::parseMoment(stamp[0], stamp[1]), payroll::Reading::earlier);
+        EXPECT_GE(at, before - 1) << stamp[0] << " " << stamp[1];
+        EXPECT_LE(at, after + 1) << stamp[0] << " " << stamp[1];
+        kiosk.punch("Z1");
+        EXPECT_TRUE(kiosk.shutDown(adminPassword));
+    }
+    const std::string line =
+        "This program's time zone is America/New_York; punches and payroll use the store's, Europe/Berlin.\n";
+    EXPECT_EQ(kioskSaid(), line) << "said once, and nothing else";
+
+    sql("delete from config where key = 'timezone'");
+    std::filesystem::remove("kiosk.out");
+    {
+        LocalZone own(":Asia/Tokyo");
+        Kiosk kiosk;
+        ASSERT_TRUE(kiosk.started());
+        EXPECT_TRUE(kiosk.shutDown(adminPassword));
+    }
+    EXPECT_EQ(kioskSaid(),
+              "The store had no time zone; it now keeps this program's, Asia/Tokyo, for every punch and payroll.\n");
+    EXPECT_EQ(column("select value from config where key = 'timezone'"), std::vector<std::string>{"Asia/Tokyo"});
 }

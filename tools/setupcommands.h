@@ -13,7 +13,7 @@ struct Options
     std::string command;
     std::string db = "staff.db";               // a store file or a server's postgresql:// URI
     bool dbGiven = false;                      // else db is the store the working directory's programs use
-    std::vector<std::string> operands;         // words that are not options (backup's DEST, copy's SRC DEST)
+    std::vector<std::string> operands;         // words that are not options (backup's DEST, copy's SRC DEST...)
     std::map<std::string, std::string> values; // options given with a value, by name
     std::set<std::string> flags;               // options given without one
 
@@ -43,9 +43,26 @@ struct Command
 extern const Command initCommand;
 extern const Command passwdCommand;
 extern const Command backupCommand;
+extern const Command restoreCommand;
 extern const Command checkCommand;
 extern const Command payrollCommand;
 extern const Command copyCommand;
 extern const Command kioskRoleCommand;
+extern const Command exceptionsCommand;
+extern const Command signOutCommand;
+extern const Command correctCommand;
+extern const Command correctionsCommand;
+extern const Command timeZoneCommand;
+
+}
+
+namespace store {
+class Connection;
+}
+
+namespace setup {
+
+/// The line that names a store's time zone (or says it has none), ending in a line end.
+std::string zoneLine(store::Connection& connection, const std::string& name);
 
 }

@@ -6,6 +6,7 @@
 #include "store/schema.h"
 #include "store/store_conf.h"
 #include "store/upkeep.h"
+#include "platform/fileaccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,7 +76,8 @@ std::string folderOf(const std::string& file)
 int writeRefusal(const std::string& name)
 {
 #ifdef _WIN32
-    return _access(name.c_str(), 2) == 0 ? 0 : errno;
+    // By the ACL: the C runtime's access() sees only the read-only flag, which means nothing on a folder.
+    return platform::writeRefusal(name);
 #else
     return access(name.c_str(), W_OK) == 0 ? 0 : errno;
 #endif

@@ -2,10 +2,13 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "domain/timezone.h"
+
 #include "store/connection.h"
 #include "store/copyrows.h"
 #include "store/db.h"
 #include "store/schema.h"
+#include "store/store_zone.h"
 #include "store/upkeep.h"
 
 #include <cerrno>
@@ -115,12 +118,33 @@ std::string addSampleData(SQLiteDB& db)
     return {};
 }
 
+/// The zone a new store keeps: --time-zone, else this machine's; an empty name with the reason when none fits.
+std::string newStoreZone(const Options& options, std::string& problem)
+{
+    const std::string given = options.value("--time-zone");
+    const std::string name = given.empty() ? payroll::programZoneName() : given;
+    std::string why;
+    if (!payroll::TimeZone::named(name, &why)) {
+        problem = given.empty() ? "this machine's time zone (" + (name.empty() ? std::string("unknown") : name)
+                                      + ") has no zone name the store can keep; give one with --time-zone NAME,"
+                                        " such as Europe/Berlin"
+                                : why;
+        return {};
+    }
+    return name;
+}
+
 /// Makes every part of a new store in file; an empty text means the file is whole on its own.
-std::string build(const std::string& file, const std::string& password, bool sampleData)
+std::string build(const std::string& file, const std::string& password, bool sampleData, const std::string& zone)
 {
     std::string error;
     if (store::createSchema(file, error) != 0)
         return "cannot create the tables: " + error;
+    {
+        store::Connection connection(file);
+        if (store::writeZone(connection, zone, error) != 0)
+            return "cannot store the time zone: " + error;
+    }
     SQLiteDB db(file);
     error = setPassword(db, password);
     if (!error.empty())
@@ -151,10 +175,17 @@ std::string build(const std::string& file, const std::string& password, bool sam
 int initOnServer(const Options& options)
 {
     const std::string& db = options.db;
+    std::string zone;
     {
         // Checked before the password is asked, so nobody types it for nothing.
         store::Connection connection(db);
         if (const std::string problem = newServerStoreProblem(connection, db); !problem.empty())
+            return fail(problem);
+        std::string problem;
+        zone = newStoreZone(options, problem);
+        if (zone.empty())
+            return fail(problem);
+        if (problem = store::zoneNameProblem(connection, zone); !problem.empty())
             return fail(problem);
     }
 
@@ -169,7 +200,7 @@ int initOnServer(const Options& options)
     TempFile temp((std::filesystem::path(folder) / "ostrel-server-store.db").string(), "init", 0600);
     if (const int error = temp.create())
         return fail("cannot make the new store in the folder " + folder + " (" + std::strerror(error) + ")");
-    std::string error = build(temp.name(), password, options.has("--sample-data"));
+    std::string error = build(temp.name(), password, options.has("--sample-data"), zone);
     if (error.empty()) {
         store::Connection built(temp.name());
         store::Connection server(db);
@@ -180,7 +211,7 @@ int initOnServer(const Options& options)
         return fail("cannot create the store in " + shown(db) + ": " + error + "; nothing was created");
 
     std::cout << "Created the store in " << shown(db) << (options.has("--sample-data") ? " with sample data" : "")
-              << "; policy level 1.\n";
+              << "; policy level 1; time zone " << zone << ".\n";
     return ok;
 }
 
@@ -210,10 +241,14 @@ int init(const Options& options)
         break;
     }
 
-    // The folder is checked before the password is asked, so nobody types it for nothing.
+    // The folder and the zone are checked before the password is asked, so nobody types it for nothing.
     const std::string folder = folderOf(db);
     if (const std::string problem = folderProblem(folder, true); !problem.empty())
         return fail("cannot create " + db + ": " + problem);
+    std::string zoneProblem;
+    const std::string zone = newStoreZone(options, zoneProblem);
+    if (zone.empty())
+        return fail(zoneProblem);
     clearLeftovers(folder, "init");
 
     std::string password;
@@ -226,14 +261,15 @@ int init(const Options& options)
     if (const int error = temp.create())
         return fail("cannot create " + db + ": cannot make a file in the folder " + folder + " ("
                     + std::strerror(error) + ")");
-    const std::string error = build(temp.name(), password, options.has("--sample-data"));
+    const std::string error = build(temp.name(), password, options.has("--sample-data"), zone);
     if (!error.empty())
         return fail("cannot create " + db + ": " + error + "; nothing was created");
 
     if (const std::string problem = placeProblem(temp, db, true, "the new store", "touch it"); !problem.empty())
         return fail(problem);
 
-    std::cout << "Created " << db << (options.has("--sample-data") ? " with sample data" : "") << "; policy level 1.\n";
+    std::cout << "Created " << db << (options.has("--sample-data") ? " with sample data" : "")
+              << "; policy level 1; time zone " << zone << ".\n";
     return ok;
 }
 
@@ -276,9 +312,10 @@ int passwd(const Options& options)
 
 extern const Command initCommand = {
     "init",
-    "[--db STORE] [--password-stdin] [--sample-data]",
+    "[--db STORE] [--password-stdin] [--sample-data] [--time-zone NAME]",
     "creates a new store (default \"staff.db\" in the working directory) with its\n"
-    "tables, the administrator password and policy level 1. It never touches an\n"
+    "tables, the administrator password, policy level 1 and the workplace's time\n"
+    "zone (this machine's, or NAME such as Europe/Berlin). It never touches an\n"
     "existing file. --sample-data adds a few employees in two departments and a\n"
     "few holidays, so the kiosk can be tried at once. The store is built under a\n"
     "hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\") and takes its name\n"
@@ -286,7 +323,10 @@ extern const Command initCommand = {
     "On a server it makes the tables in an empty database, all or nothing.",
     nullptr,
     "Creates a new store STORE (default \"staff.db\") with its tables, the administrator\n"
-    "password and policy level 1. It never touches an existing file. --sample-data adds a\n"
+    "password, policy level 1 and the workplace's time zone. It never touches an existing file.\n"
+    "The time zone is the IANA name given with --time-zone (such as Europe/Berlin), else this\n"
+    "machine's (TZ, the /etc/localtime link or /etc/timezone); every entrance stamps punches\n"
+    "and every payroll counts hours in it, whatever zone its own machine keeps. --sample-data adds a\n"
     "few employees in two departments and a few holidays, so the kiosk can be tried at\n"
     "once. The store is built under a hidden name beside it (\".staff.db.init-PID-XXXXXX.tmp\",\n"
     "PID the number of the process making it) and takes its name only when complete; the\n"

@@ -101,6 +101,7 @@ struct Request
     bool oneEmployee = false;
     bool oneDept = false;
     bool otHoli = true;
+    bool header = false; // the CSV starts with the column names
     std::string csvFile; // empty: standard output
     std::string folder;  // of the statements; empty: none
 };
@@ -175,6 +176,7 @@ int checkRequest(const Options& options, Request& request)
             return fail(request.folder + " is not a folder");
     }
     request.otHoli = !options.has("--no-holiday-overtime");
+    request.header = options.has("--header");
     request.csvFile = options.value("--csv");
     return ok;
 }
@@ -244,12 +246,16 @@ int writeReport(const Request& request, const std::vector<std::string>& rows)
         clearLeftovers(folderOf(csvFile), "payroll");
     if (!request.folder.empty())
         clearLeftovers(request.folder, "payroll");
+    std::vector<std::string> csvCells;
+    if (request.header)
+        csvCells = CSV::headerRow(CSV::payrollColumns);
+    csvCells.insert(csvCells.end(), rows.begin(), rows.end());
     if (csvFile.empty()) {
-        if (const std::string problem = csvToStandardOutput(rows); !problem.empty())
+        if (const std::string problem = csvToStandardOutput(csvCells); !problem.empty())
             return fail(problem);
     } else {
-        const std::string problem = writeWhole(csvFile, "payroll", fileMode, [&rows](const std::string& temp) {
-            return CSV().write(temp, rows, CSV::payrollColumns);
+        const std::string problem = writeWhole(csvFile, "payroll", fileMode, [&csvCells](const std::string& temp) {
+            return CSV().write(temp, csvCells, CSV::payrollColumns);
         });
         if (!problem.empty())
             return fail(problem + "; nothing was written");
@@ -298,12 +304,12 @@ extern const Command payrollCommand = {
     "payroll",
     "[--db STORE] --from DATE --to DATE --regular-rate N --overtime-rate N\n"
     "--regular-hours N [--all | --dept NAME | --id ID] [--places 0|2|3]\n"
-    "[--no-holiday-overtime] [--csv FILE] [--statements FOLDER]",
+    "[--no-holiday-overtime] [--csv FILE] [--header] [--statements FOLDER]",
     "the console's payroll report without a window: CSV and pay statements.",
     "[--db STORE] --from YYYY-MM-DD --to YYYY-MM-DD\n"
     "           --regular-rate N --overtime-rate N --regular-hours N\n"
     "           [--all | --dept NAME | --id ID] [--places 0|2|3] [--no-holiday-overtime]\n"
-    "           [--csv FILE] [--statements FOLDER]",
+    "           [--csv FILE] [--header] [--statements FOLDER]",
     "Computes the payroll of the console's Payroll page, with the same figures.\n"
     "  --from, --to           the range of sign-in dates, both days included\n"
     "  --regular-rate N       regular pay per hour, written as on the Payroll page (12.5)\n"
@@ -318,6 +324,8 @@ extern const Command payrollCommand = {
     "                         per employee of 11 quoted values (ID, name, department, days,\n"
     "                         hours, overtime hours, holiday hours, overtime pay, regular pay,\n"
     "                         holiday pay, total pay), no header, as the console's Single Save\n"
+    "  --header               begin the CSV with a line of the column names as the console's\n"
+    "                         report shows them (\"ID\",\"Name\",\"Dept\",\"Days\",...)\n"
     "  --statements FOLDER    also write the console's HTML pay statement of each employee to\n"
     "                         FOLDER/statement_ID.html; characters of the ID that cannot be in\n"
     "                         a file name (/ \\ : * ? \" < > |, control characters) become \"_\"\n"

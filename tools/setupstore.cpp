@@ -2,9 +2,15 @@
 #include "tools/setupcommands.h"
 #include "tools/setupfiles.h"
 
+#include "domain/shiftcheck.h"
+#include "store/db.h"
+#include "kiosk/punchjournal.h"
 #include "store/connection.h"
+#include "store/copyrows.h"
 #include "store/failure.h"
+#include "domain/timezone.h"
 #include "store/store_conf.h"
+#include "store/store_zone.h"
 #include "store/upkeep.h"
 
 #include <cerrno>
@@ -13,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace setup {
@@ -77,13 +84,14 @@ int backup(const Options& options)
     std::string counts;
     {
         store::Connection copy(temp.name());
-        // The copy is a page-for-page image of one moment, so the structural check finds a torn or damaged
-        // copy in time that grows with the file; the full check's index look-ups grow faster (check has it).
+        // The full check, indexes matched with their rows: a store damaged before the copy gives a damaged copy.
         std::vector<std::string> verdict;
-        if (store::quickCheck(copy, verdict) != 0)
+        if (store::integrityCheck(copy, verdict) != 0)
             return fail("cannot read the copy back: " + copy.errorMessage() + "; nothing was created");
         if (verdict != std::vector<std::string>{"ok"})
-            return fail("the copy fails the structural check (" + verdict.front() + "); nothing was created");
+            return fail("the copy fails the integrity check (" + verdict.front()
+                        + (verdict.size() > 1 ? " and " + std::to_string(verdict.size() - 1) + " more" : "")
+                        + "), so the store itself is damaged; nothing was created");
         counts = countsOf(copy);
     }
 
@@ -134,8 +142,9 @@ const Invariant invariants[] = {
 const char* const signOutFirstOne = "history row in logs_time_io signs out before it signs in";
 const char* const signOutFirstMany = "history rows in logs_time_io sign out before they sign in";
 
-/// Every problem of an open store, read in one snapshot; counts receives what the store holds.
-std::vector<std::string> problemsOf(store::Connection& connection, std::string& counts)
+/// Every problem of an open store, read in one snapshot; counts receives what the store holds. With
+/// shapeOnly, only what makes it no sound store at all: the integrity check, the tables and the settings.
+std::vector<std::string> problemsOf(store::Connection& connection, std::string& counts, bool shapeOnly = false)
 {
     std::vector<std::string> problems;
     std::vector<std::string> integrity;
@@ -168,6 +177,12 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     };
 
     if (has("config")) {
+        std::string zone;
+        if (store::readZoneName(connection, zone) == 0 && !zone.empty()) {
+            std::string why;
+            if (!payroll::TimeZone::named(zone, &why))
+                problems.push_back("the store's time zone cannot be used (nothing can be punched or paid): " + why);
+        }
         for (const char* key : {"adminpw", "syspolicy"}) {
             std::string n;
             if (store::settingRows(connection, key, n) != 0)
@@ -177,6 +192,18 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
             else if (n != "1")
                 problems.push_back(std::string("the setting '") + key + "' is in config " + n + " times");
         }
+    }
+    std::vector<std::string> triggers;
+    if (store::triggersOf(connection, triggers) != 0)
+        problems.push_back("cannot read the store's triggers: " + connection.errorMessage());
+    else if (!triggers.empty())
+        problems.push_back(std::to_string(triggers.size())
+                           + (triggers.size() == 1 ? " trigger, which is" : " triggers, which are")
+                           + " not the store's own and would run on the programs' writes: " + listed(triggers));
+    if (shapeOnly) {
+        if (problems.empty())
+            counts = countsOf(connection);
+        return problems;
     }
     for (const auto& invariant : invariants) {
         bool readable = true;
@@ -199,21 +226,160 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
             problems.push_back(std::to_string(rows.size()) + " "
                                + (rows.size() == 1 ? signOutFirstOne : signOutFirstMany) + ": " + listed(rows));
     }
+    if (has("holi")) {
+        std::vector<std::string> rows;
+        if (store::impossibleHolidays(connection, rows) != 0)
+            problems.push_back("cannot check the holiday dates: " + connection.errorMessage());
+        else if (!rows.empty())
+            problems.push_back(std::to_string(rows.size()) + (rows.size() == 1 ? " holiday has" : " holidays have")
+                               + " a date that is no real month and day (MM-DD): " + listed(rows));
+    }
+    if (present.size() == store::tableShapes().size()) {
+        std::vector<std::string> cells;
+        if (store::uncleanCells(connection, cells) != 0)
+            problems.push_back("cannot check the text of every cell: " + connection.errorMessage());
+        else if (!cells.empty())
+            problems.push_back(std::to_string(cells.size())
+                               + (cells.size() == 1 ? " cell holds" : " cells hold")
+                               + " text that a server refuses (not valid UTF-8, or a NUL byte): " + listed(cells));
+    }
     if (has("staff") && has("logs_time_io"))
         counts = countsOf(connection);
     return problems;
+}
+
+/// Employees still signed in after the exceptions' default threshold: worth a look, but no fault of the store.
+std::vector<std::string> forgottenSignOuts(const std::string& db)
+{
+    SQLiteDB store(db);
+    std::vector<std::string> labels;
+    if (!store.getExceptions("", "", *shifts::thresholdSeconds(shifts::defaultThresholdHours)))
+        return labels;
+    for (size_t at = 0; at + SQLiteDB::exceptionColumns <= store.results.size(); at += SQLiteDB::exceptionColumns)
+        if (store.results[at + 4].empty())
+            labels.push_back(store.results[at] + " since " + store.results[at + 2] + " " + store.results[at + 3]);
+    return labels;
+}
+
+/// Why the backup file cannot be put back, or an empty text when it is a sound store. The check's snapshot
+/// stays open on the connection, so what is put back is what was checked.
+std::vector<std::string> backupProblems(store::Connection& backup, store::Transaction& snapshot,
+                                        const std::string& name, std::string& counts)
+{
+    if (!backup.isOpen())
+        return {"cannot open " + name + ": " + backup.errorMessage()};
+    if (snapshot.beginCode() != 0)
+        return {"cannot read " + name + ": " + backup.errorMessage()};
+    if (const int code = store::readTableList(backup); code != 0)
+        return {store::failureOf(name, code) == store::Failure::notAStore
+                    ? name + " is not an Ostrel store"
+                    : "cannot read " + name + ": " + backup.errorMessage()};
+    return problemsOf(backup, counts, true);
+}
+
+int restoreFile(store::Connection& backup, const std::string& db)
+{
+    using Step = store::CopyOutcome::Step;
+    {
+        store::Connection live(db);
+        if (!live.isOpen())
+            return fail("cannot open " + db + ": " + live.errorMessage() + "; nothing was restored");
+        const store::CopyOutcome put = store::restoreStore(backup, live, lockPatience);
+        switch (put.step) {
+        case Step::done:
+            break;
+        case Step::locked:
+            return fail("the store stayed locked for " + std::to_string(lockPatience.count()) + " s: " + put.message
+                        + "; nothing was restored");
+        default:
+            return fail("cannot put the backup into " + db + ": " + put.message + "; nothing was restored");
+        }
+    }
+    // The file alone then holds the store, as after every other operation; a reader may still hold the WAL.
+    bool blocked = false;
+    store::checkpoint(db, blocked);
+    store::Connection live(db, store::Connection::Open::readOnly);
+    std::vector<std::string> verdict;
+    if (store::integrityCheck(live, verdict) != 0 || verdict != std::vector<std::string>{"ok"})
+        return fail("the store fails the integrity check after the restore ("
+                    + (verdict.empty() ? live.errorMessage() : verdict.front()) + ")");
+    return ok;
+}
+
+int restore(const Options& options)
+{
+    if (options.operands.empty()) {
+        std::cerr << "ostrel-setup: restore needs the backup to put back (BACKUP)\n";
+        return badUsage;
+    }
+    const std::string& from = options.operands.front();
+    const std::string& db = options.db;
+    if (const std::string problem = storeFileProblem(from); !problem.empty())
+        return fail(problem);
+    if (const std::string problem = storeProblem(db); !problem.empty())
+        return fail(problem);
+    std::error_code ec;
+    if (!store::isServerName(db) && std::filesystem::equivalent(from, db, ec))
+        return fail(from + " is the store itself; give a backup of it");
+
+    std::string counts;
+    store::Connection backup(from, store::Connection::Open::readOnly);
+    {
+        store::Transaction snapshot(backup, store::Transaction::Kind::read);
+        const std::vector<std::string> problems = backupProblems(backup, snapshot, from, counts);
+        if (!problems.empty()) {
+            for (const auto& p : problems)
+                std::cerr << "ostrel-setup: " << from << ": " << p << "\n";
+            return fail(from + " fails the check (" + std::to_string(problems.size())
+                        + (problems.size() == 1 ? " problem" : " problems") + "); nothing was restored");
+        }
+        if (!store::isServerName(db)) {
+            // Put back from the snapshot just checked.
+            if (const int status = restoreFile(backup, db); status != ok)
+                return status;
+            snapshot.commit();
+            std::cout << "Restored " << from << " into " << db << counts << ".\n";
+            return ok;
+        }
+    }
+    std::string error;
+    store::Connection to(db);
+    if (store::copyRows(backup, to, error, false, true) != 0)
+        return fail("cannot put " + from + " into " + shown(db) + ": " + error + "; nothing was restored");
+    std::cout << "Restored " << from << " into " << shown(db) << counts << ".\n";
+    return ok;
+}
+
+/// The scans a kiosk of the working directory kept for its server and has not delivered, one line each.
+std::vector<std::string> journalProblems()
+{
+    std::vector<std::string> lines;
+    for (const punchjournal::Entry& scan : punchjournal::read()) {
+        if (scan.state == punchjournal::Entry::State::sent)
+            continue;
+        lines.push_back(std::string(punchjournal::journalFileName) + ": the scan of ID '" + scan.id + "' at "
+                        + scan.scanStamp
+                        + (scan.state == punchjournal::Entry::State::refused ? " was refused by the store"
+                                                                              : " is not yet sent"));
+    }
+    return lines;
 }
 
 int check(const Options& options)
 {
     const std::string& db = options.db;
     const std::string name = shown(db);
+    // Said first: while the server is away they are what the administrator most needs to know.
+    const std::vector<std::string> unsent = journalProblems();
+    for (const auto& line : unsent)
+        std::cerr << "ostrel-setup: " << line << "\n";
     // On a server the first failed read ends the snapshot's transaction: one that cannot be read is said at once.
     if (const std::string problem = store::isServerName(db) ? storeProblem(db) : storeFileProblem(db);
         !problem.empty())
         return fail(problem);
     std::vector<std::string> problems;
     std::string counts;
+    std::string zone;
     {
         // Only read: a user who may read the store but not write it can still check it.
         store::Connection connection(db, store::Connection::Open::readOnly);
@@ -226,12 +392,18 @@ int check(const Options& options)
             return fail(store::failureOf(db, code) == store::Failure::notAStore ? name + " is not an Ostrel store"
                                               : "cannot read " + name + ": " + connection.errorMessage());
         problems = problemsOf(connection, counts);
+        zone = zoneLine(connection, name);
     }
 
+    if (const auto open = forgottenSignOuts(db); !open.empty())
+        std::cerr << "ostrel-setup: " << name << ": warning: " << open.size()
+                  << (open.size() == 1 ? " employee has" : " employees have") << " been signed in for more than "
+                  << shifts::defaultThresholdHours << " h: " << listed(open) << " (see ostrel-setup exceptions)\n";
     if (problems.empty()) {
-        std::cout << name << ": no problem found" << counts << ".\n";
-        return ok;
+        std::cout << zone << name << ": no problem found" << counts << ".\n";
+        return unsent.empty() ? ok : refused;
     }
+    std::cerr << "ostrel-setup: " << zone;
     for (const auto& p : problems)
         std::cerr << "ostrel-setup: " << name << ": " << p << "\n";
     std::cerr << "ostrel-setup: " << name << ": " << problems.size()
@@ -256,14 +428,42 @@ extern const Command backupCommand = {
     "killed. An existing DEST is never replaced, so a nightly job names each copy, for\n"
     "example staff-$(date +%F).db. The copy can be read by its owner and group only.\n"
     "\n"
-    "The check of the copy is the engine's structural check (quick_check): every page of\n"
-    "every table and index readable and well formed, no page lost or used twice, the NOT NULL\n"
-    "and CHECK rules kept. It finds a torn or damaged copy and takes time in proportion to\n"
-    "the store's size. It does not match each index entry with its row, as the full\n"
-    "integrity check of 'ostrel-setup check' does; run that on the copy when you want it.\n"
-    "The copy of a store on a server is a store file of its rows, read in one snapshot.\n",
+    "The check of the copy is the engine's full integrity check, the one 'ostrel-setup check'\n"
+    "runs: every page of every table and index readable and well formed, no page lost or used\n"
+    "twice, every index entry matched with its row. A copy that fails it (a store damaged\n"
+    "before the copy) gets no name. The copy of a store on a server is a store file of its\n"
+    "rows, read in one snapshot. Put a backup back with 'ostrel-setup restore'.\n",
     nullptr,
     backup,
+};
+
+extern const Command restoreCommand = {
+    "restore",
+    "BACKUP [--db STORE]",
+    "puts a backup back into a store, also while the kiosk and the console use it.",
+    nullptr,
+    "Puts the backup BACKUP (a store file, such as 'backup' makes) back into the store STORE\n"
+    "(default: the server that store.conf in the working directory names, else \"staff.db\";\n"
+    "a file or a postgresql:// URI), also while the kiosk and the console are using it.\n"
+    "Everything the store held is replaced by the backup: punches made since the backup was\n"
+    "taken are gone afterwards.\n"
+    "\n"
+    "BACKUP is first checked in full, as 'ostrel-setup check' checks a store file: the engine's\n"
+    "integrity check (every page, and every index entry matched with its row), the tables, the\n"
+    "settings, and no trigger. A backup that fails is refused, with the reason, and nothing is\n"
+    "changed.\n"
+    "\n"
+    "A store file is written through the engine, in one transaction under the store's own\n"
+    "locks: every program sees the whole backup at its next read, or, when the restore fails,\n"
+    "the store as it was. The file stays the same file, with its owner, group and mode. On a\n"
+    "server every row is replaced in one transaction.\n"
+    "\n"
+    "Never put a backup back with cp or mv while any program may have the store open: a\n"
+    "connection open across the swap leaves staff.db-wal and staff.db-shm beside a different\n"
+    "file, and the next program to open it replays the old file's changes into the new one,\n"
+    "which damages it for good.\n",
+    nullptr,
+    restore,
 };
 
 extern const Command checkCommand = {
@@ -276,12 +476,21 @@ extern const Command checkCommand = {
     "  - what the engine's integrity check of a store file reports;\n"
     "  - a table the programs need that is missing or has other columns;\n"
     "  - a missing 'adminpw' or 'syspolicy' setting;\n"
+    "  - a trigger in a store file (the store has none of its own);\n"
+    "  - a time zone that the zone files do not know;\n"
     "  - an employee without exactly one open record (time_io);\n"
     "  - an open record without an employee;\n"
     "  - a history row (logs_time_io) with a sign-out but no sign-in;\n"
     "  - a history row whose sign-out comes before its sign-in in real time (the clock was\n"
-    "    set back between them): the payroll pays it nothing.\n"
-    "Nothing is changed, and the kiosk and the console may run meanwhile.\n",
+    "    set back between them): the payroll pays it nothing;\n"
+    "  - a holiday whose date is no real month and day (MM-DD);\n"
+    "  - a cell whose text is not valid UTF-8 or holds a NUL byte (a server refuses it);\n"
+    "  - in the working directory, each scan a kiosk kept in \"punch.journal\" while its\n"
+    "    server was away and has not yet sent, or that the store refused.\n"
+    "It names the store's time zone first. Nothing is changed, and the kiosk and the console\n"
+    "may run meanwhile. An employee signed in for more than 12 hours (a forgotten sign-out) is\n"
+    "named in a warning on standard error, which is no problem of the store; 'ostrel-setup\n"
+    "exceptions' lists such shifts and 'ostrel-setup sign-out' closes them.\n",
     "Exit status: 0 no problem found, 1 a problem found (listed on standard error) or the\n"
     "store could not be read, 2 wrong usage.\n",
     check,

@@ -13,8 +13,8 @@ void emptyGrid(wxGrid& grid)
 void fillGrid(wxGrid& grid, int rows, int columns, const std::function<wxString(int row, int column)>& cell)
 {
     grid.BeginBatch();
-    if (rows > 1)
-        grid.AppendRows(rows - 1);
+    if (rows > grid.GetNumberRows())
+        grid.AppendRows(rows - grid.GetNumberRows());
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             grid.SetCellValue(r, c, cell(r, c));

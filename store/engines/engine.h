@@ -57,6 +57,9 @@ public:
     virtual const char* forUpdate() const = 0;
     /// A query giving the store's clock as whole seconds since 1970-01-01 00:00:00 UTC.
     virtual const char* clock() const = 0;
+    /// A query giving the clock of clock() and its date and time in the zone named by its one value, where
+    /// the engine knows zone names; null where the store's zone is worked out from the zone files instead.
+    virtual const char* zonedClock() const { return nullptr; }
     /// True when a writing transaction keeps every other writer out of the whole store.
     virtual bool locksWholeStore() const = 0;
 
@@ -69,12 +72,22 @@ public:
     virtual const char* tableList() const = 0;
     /// A query giving the columns of the table bound to it, in their order.
     virtual const char* tableColumns() const = 0;
-    /// The engine's integrity check (quick: the structural part only): one line per problem, or "ok".
-    virtual int check(bool quick, std::vector<std::string>& lines) = 0;
+    /// A query giving how many tables of the name bound to it the store holds.
+    virtual const char* tableCount() const = 0;
+    /// A query naming the store's triggers, which it has none of; null where none can run unseen.
+    virtual const char* triggerList() const = 0;
+    /// A query counting the zone name bound to it among those the store stamps by; null where the zone
+    /// files alone decide.
+    virtual const char* zoneKnown() const = 0;
+    /// The engine's full integrity check, every index entry matched with its row: one line per problem, or "ok".
+    virtual int check(std::vector<std::string>& lines) = 0;
     /// Folds what a journal holds into the store itself; blocked when a reader kept part of it back.
     virtual int checkpoint(bool& blocked) = 0;
     /// Copies every page of this store as one snapshot into dest, an empty store of the same engine.
     virtual Backup backupInto(Session& dest, std::chrono::seconds patience) = 0;
+    /// Puts every page of source, a store of the same engine, into this open store in one transaction of
+    /// its own, replacing all it held; its other connections see the whole change at their next read.
+    virtual Backup restoreFrom(Session& source, std::chrono::seconds patience) = 0;
     /// True when the store's kiosk operations are functions of the store that run with its owner's rights.
     virtual bool hasKioskFunctions() { return false; }
 };

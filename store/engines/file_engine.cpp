@@ -2,11 +2,15 @@
 #include "store/engines/engine.h"
 
 #include "store/connection.h"
+#include "platform/fileaccess.h"
 #include "store/schema.h"
+#include "store/upkeep.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 
@@ -35,14 +39,15 @@ int retryLocked(void*, int tries)
 int writeRefusal(const std::string& name)
 {
 #if defined(_WIN32)
-    if (_access(name.c_str(), 2) == 0)
-        return 0;
+    // By the file's ACL: the C runtime's access() sees only the read-only flag.
+    const int refusal = platform::writeRefusal(name);
+    return refusal == ENOENT ? 0 : refusal;
 #else
     // By the effective user, as the open itself will be.
     if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0)
         return 0;
-#endif
     return errno == ENOENT ? 0 : errno;
+#endif
 }
 
 /// Opening a store that cannot be written makes its WAL and shared-memory files read-only too, and
@@ -137,6 +142,26 @@ private:
     int code_ = SQLITE_OK;
 };
 
+/// Steps a backup to its end as one step, so no commit on the source can slip in halfway, trying again
+/// while the other side is locked, up to patience.
+Backup stepBackup(sqlite3_backup* backup, std::chrono::seconds patience)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < giveUp);
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return {rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Backup::Step::locked : Backup::Step::copy, rc,
+                sqlite3_errstr(rc)};
+    if (finish != SQLITE_OK)
+        return {Backup::Step::copy, finish, sqlite3_errstr(finish)};
+    return {};
+}
+
 class FileSession : public Session
 {
 public:
@@ -197,14 +222,30 @@ public:
     const char* tableList() const override { return "select count(*) from sqlite_master"; }
     const char* tableColumns() const override { return "select name from pragma_table_info(?)"; }
 
-    int check(bool quick, std::vector<std::string>& lines) override
+    const char* tableCount() const override
     {
-        if (!quick)
-            return rowsOf("pragma integrity_check", lines);
-        // A memory map reads quickest, and is safe only while nobody else writes or shortens the file.
+        return "select count(*) from sqlite_master where type = 'table' and name = ?";
+    }
+    const char* triggerList() const override
+    {
+        return "select name from sqlite_master where type = 'trigger' order by name";
+    }
+    const char* zoneKnown() const override { return nullptr; }
+
+    int check(std::vector<std::string>& lines) override
+    {
+        std::vector<std::string> size;
+        int rc = rowsOf("select page_count * page_size from pragma_page_count, pragma_page_size", size);
+        if (rc != SQLITE_OK)
+            return rc;
+        const long long bytes = size.empty() ? 0 : std::atoll(size.front().c_str());
+        // The index look-ups jump about the file; with every page cached each is read once.
+        const long long kib = std::min(bytes, fullCheckCacheBytes) / 1024 + 2048;
         std::vector<std::string> ignored;
-        rowsOf("pragma mmap_size = 4294967296", ignored);
-        return rowsOf("pragma quick_check", lines);
+        rc = rowsOf(("pragma cache_size = -" + std::to_string(kib)).c_str(), ignored);
+        if (rc != SQLITE_OK)
+            return rc;
+        return rowsOf("pragma integrity_check", lines);
     }
 
     int checkpoint(bool& blocked) override
@@ -222,24 +263,28 @@ public:
         sqlite3_backup* backup = sqlite3_backup_init(to, "main", db_, "main");
         if (backup == nullptr)
             return {Backup::Step::start, sqlite3_errcode(to), dest.errorMessage()};
-        // One step copies every page under one read transaction, so no commit can slip in halfway.
-        const auto giveUp = std::chrono::steady_clock::now() + patience;
-        int rc = SQLITE_OK;
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < giveUp);
-        const int finish = sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            return {rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Backup::Step::locked : Backup::Step::copy, rc,
-                    sqlite3_errstr(rc)};
-        if (finish != SQLITE_OK)
-            return {Backup::Step::copy, finish, sqlite3_errstr(finish)};
-        return {};
+        return stepBackup(backup, patience);
     }
 
-    sqlite3* handle() const { return db_; }
+    Backup restoreFrom(Session& source, std::chrono::seconds patience) override
+    {
+        auto* from = dynamic_cast<FileSession*>(&source);
+        if (from == nullptr)
+            return {Backup::Step::start, SQLITE_MISUSE, "a backup is a store file"};
+        // A store in WAL mode takes only pages of its own size.
+        std::vector<std::string> sizes;
+        if (from->rowsOf("pragma page_size", sizes) == SQLITE_OK && rowsOf("pragma page_size", sizes) == SQLITE_OK
+            && sizes.size() == 2 && sizes[0] != sizes[1])
+            return {Backup::Step::start, SQLITE_MISMATCH,
+                    "the backup's pages are of " + sizes[0] + " bytes and the store's of " + sizes[1]
+                        + " (copy it into a new store with 'ostrel-setup copy' instead)"};
+        // Through this store's own pager and locks: the pages go into its WAL as one commit, so no connection
+        // of any program reads a file that changed beneath it, and a failure leaves the store as it was.
+        sqlite3_backup* backup = sqlite3_backup_init(db_, "main", from->db_, "main");
+        if (backup == nullptr)
+            return {Backup::Step::start, sqlite3_errcode(db_), errorMessage()};
+        return stepBackup(backup, patience);
+    }
 
 private:
     /// Every cell of every row of a statement without values; lines is left as it was on a failure.
@@ -279,6 +324,8 @@ Failure fileFailure(int code)
         return Failure::busy;
     case SQLITE_CONSTRAINT:
         return Failure::duplicate;
+    case SQLITE_MISMATCH:
+        return Failure::badValue;
     case SQLITE_READONLY:
         return Failure::readOnly;
     case SQLITE_NOTFOUND:

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -135,8 +136,10 @@ Connect connectOptions(const std::string& uri)
     Connect c;
     // Keys before the URI are overridden by the URI's own. A server that is away fails within the busy
     // timeout, and so does one that stops taking what is sent to it.
-    c.keys = {"connect_timeout", "tcp_user_timeout", "fallback_application_name", "dbname", nullptr};
-    c.values = {c.timeout.c_str(), c.unacknowledged.c_str(), "ostrel", uri.c_str(), nullptr};
+    // Keepalives of a few seconds find a peer that vanished while a statement waits for its answer.
+    c.keys = {"connect_timeout", "tcp_user_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+              "keepalives_count", "fallback_application_name", "dbname", nullptr};
+    c.values = {c.timeout.c_str(), c.unacknowledged.c_str(), "1", "2", "1", "3", "ostrel", uri.c_str(), nullptr};
     char* error = nullptr;
     if (PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error)) {
         for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
@@ -176,6 +179,102 @@ bool waitFor(PGconn* conn, PostgresPollingStatusType want, std::chrono::steady_c
     return left.count() > 0 && ready(conn, want == PGRES_POLLING_READING, static_cast<int>(left.count()));
 }
 
+
+/// How long one statement may wait for its whole answer before it is given up.
+constexpr auto statementLimit = std::chrono::milliseconds(busyTimeoutMs);
+
+/// The server's own bound on a statement, for one whose client gave up and went: past the client's.
+constexpr int serverStatementLimitMs = 2 * busyTimeoutMs;
+
+/// Asks the server to stop what the connection runs, from a thread of its own: the request may meet a
+/// server as stopped as the statement it cancels, and nobody may wait for that.
+void cancelAside(PGconn* conn)
+{
+    PGcancel* cancel = PQgetCancel(conn);
+    if (cancel == nullptr)
+        return;
+    try {
+        std::thread([cancel] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }).detach();
+    } catch (...) {
+        PQfreeCancel(cancel);
+    }
+}
+
+/// Sends with send and collects the answer as PQexec would (the last result, or the first failure),
+/// waiting no longer than the limit. Past it, or when the connection fails, the statement is cancelled,
+/// the connection closed (conn becomes null, which every later call on it refuses at once) and
+/// timedOut tells which. A null result means nothing usable came back.
+template <class Send>
+PGresult* boundedExchange(PGconn*& conn, Send send, bool& timedOut)
+{
+    timedOut = false;
+    if (conn == nullptr || !send(conn))
+        return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + statementLimit;
+    const auto left = [&] {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
+    };
+    const auto giveUp = [&] {
+        timedOut = true;
+        cancelAside(conn);
+        PQfinish(conn);
+        conn = nullptr;
+        return nullptr;
+    };
+    for (;;) {
+        const int flushed = PQflush(conn);
+        if (flushed < 0)
+            break;
+        if (flushed == 0)
+            break;
+        if (left() <= 0 || !ready(conn, false, left()))
+            return giveUp();
+    }
+    PGresult* kept = nullptr;
+    for (;;) {
+        while (PQisBusy(conn)) {
+            if (left() <= 0 || !ready(conn, true, left())) {
+                PQclear(kept);
+                return giveUp();
+            }
+            // A read that failed leaves nothing to wait for: PQgetResult would block on it.
+            if (PQconsumeInput(conn) == 0 && PQisBusy(conn)) {
+                PQclear(kept);
+                PQfinish(conn);
+                conn = nullptr;
+                return nullptr;
+            }
+        }
+        PGresult* next = PQgetResult(conn);
+        if (next == nullptr)
+            break;
+        const ExecStatusType status = PQresultStatus(next);
+        // The first failure of a script is its answer, as PQexec gives it.
+        if (kept != nullptr && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+        } else {
+            PQclear(kept);
+            kept = next;
+        }
+        if (PQstatus(conn) == CONNECTION_BAD || status == PGRES_COPY_IN || status == PGRES_COPY_OUT
+            || status == PGRES_COPY_BOTH)
+            break;
+    }
+    return kept;
+}
+
+/// PQexec, bounded.
+PGresult* boundedExec(PGconn*& conn, const char* sql, bool& timedOut)
+{
+    return boundedExchange(conn, [sql](PGconn* c) { return PQsendQuery(c, sql) == 1; }, timedOut);
+}
+
 /// A new connection; its error (without a password) when it could not be made within the timeout.
 std::unique_ptr<Link> connect(const std::string& uri, std::string& error)
 {
@@ -200,10 +299,17 @@ std::unique_ptr<Link> connect(const std::string& uri, std::string& error)
         error = withoutPassword(PQerrorMessage(link->conn), uri);
         return nullptr;
     }
-    // A row another entrance holds is waited for as long as a locked store file is.
-    Result set(PQexec(link->conn, ("SET lock_timeout = " + std::to_string(busyTimeoutMs)).c_str()));
+    // Sends never block: every wait is a poll against a deadline.
+    PQsetnonblocking(link->conn, 1);
+    // A row another entrance holds is waited for as long as a locked store file is; the server's own
+    // statement bound ends what a client that gave up left running.
+    const std::string settings = "SET lock_timeout = " + std::to_string(busyTimeoutMs)
+                                 + "; SET statement_timeout = " + std::to_string(serverStatementLimitMs);
+    bool timedOut = false;
+    Result set(boundedExec(link->conn, settings.c_str(), timedOut));
     if (PQresultStatus(set.r) != PGRES_COMMAND_OK) {
-        error = withoutPassword(PQerrorMessage(link->conn), uri);
+        error = timedOut ? "the server did not answer within " + std::to_string(options.timeoutSeconds) + " seconds"
+                         : withoutPassword(PQerrorMessage(link->conn), uri);
         return nullptr;
     }
     return link;
@@ -323,9 +429,9 @@ public:
     int runScript(const std::string& sql) override
     {
         // Statements sent as one text run as one transaction: the script is whole or not at all.
-        Result result(PQexec(link_->conn, sql.c_str()));
+        Result result(exec(sql));
         if (retry(result.r))
-            result.reset(PQexec(link_->conn, sql.c_str()));
+            result.reset(exec(sql));
         const ExecStatusType status = PQresultStatus(result.r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
             answered_ = true;
@@ -340,6 +446,12 @@ public:
     const char* beginRead() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"; }
     const char* forUpdate() const override { return " for update"; }
     const char* clock() const override { return "select floor(extract(epoch from clock_timestamp()))::bigint"; }
+    // One reading of the server's clock, on the wall of the store's zone as the server knows it.
+    const char* zonedClock() const override
+    {
+        return "select floor(extract(epoch from t))::bigint, to_char(t at time zone ?1, 'YYYY-MM-DD'),"
+               " to_char(t at time zone ?1, 'HH24:MI:SS') from (select date_trunc('second', clock_timestamp()) as t) as now";
+    }
     bool locksWholeStore() const override { return false; }
 
     const char* schema() const override { return serverSchemaSql(); }
@@ -354,7 +466,16 @@ public:
                " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum";
     }
 
-    int check(bool, std::vector<std::string>& lines) override
+    const char* tableCount() const override
+    {
+        return "select count(*) from pg_tables where schemaname = current_schema() and tablename = ?";
+    }
+    // Only a store file's triggers run unseen: a server's are its administrator's.
+    const char* triggerList() const override { return nullptr; }
+    // The server stamps in the zone by its own list: a name only the files know would stop every punch.
+    const char* zoneKnown() const override { return "select count(*) from pg_timezone_names where name = ?1"; }
+
+    int check(std::vector<std::string>& lines) override
     {
         // A server keeps its own files sound; what it stores is checked as a file's is.
         lines.emplace_back("ok");
@@ -371,6 +492,11 @@ public:
     Backup backupInto(Session&, std::chrono::seconds) override
     {
         return {Backup::Step::start, SQLITE_MISUSE, "a store on a server is copied row by row"};
+    }
+
+    Backup restoreFrom(Session&, std::chrono::seconds) override
+    {
+        return {Backup::Step::start, SQLITE_MISUSE, "a store on a server is put back row by row"};
     }
 
     bool hasKioskFunctions() override
@@ -394,7 +520,9 @@ public:
         int parameters = 0;
         const std::string text = serverPlaceholders(sql, parameters);
         Link::Prepared p{"s" + std::to_string(++link_->nextName), parameters};
-        Result result(PQprepare(link_->conn, p.name.c_str(), text.c_str(), 0, nullptr));
+        Result result(exchange([&](PGconn* c) {
+            return PQsendPrepare(c, p.name.c_str(), text.c_str(), 0, nullptr) == 1;
+        }));
         if (retry(result.r))
             return prepared(sql, code);
         if (PQresultStatus(result.r) != PGRES_COMMAND_OK) {
@@ -411,8 +539,11 @@ public:
         const Link::Prepared* statement = prepared(sql, code);
         if (statement == nullptr)
             return nullptr;
-        Result result(PQexecPrepared(link_->conn, statement->name.c_str(), static_cast<int>(values.size()),
-                                     values.data(), nullptr, nullptr, 0));
+        Result result(exchange([&](PGconn* c) {
+            return PQsendQueryPrepared(c, statement->name.c_str(), static_cast<int>(values.size()), values.data(),
+                                       nullptr, nullptr, 0)
+                   == 1;
+        }));
         if (retry(result.r))
             return execute(sql, values, code);
         switch (PQresultStatus(result.r)) {
@@ -433,18 +564,50 @@ public:
         }
     }
 
-private:
+    /// One exchange with the server, bounded by the statement limit; past it the connection is gone.
+    template <class Send>
+    PGresult* exchange(Send send)
+    {
+        bool timedOut = false;
+        PGresult* result = boundedExchange(link_->conn, send, timedOut);
+        if (timedOut) {
+            timedOut_ = true;
+            link_->error = "the server did not answer within " + std::to_string(busyTimeoutMs / 1000) + " seconds";
+        }
+        return result;
+    }
+
+    PGresult* exec(const std::string& sql)
+    {
+        return exchange([&](PGconn* c) { return PQsendQuery(c, sql.c_str()) == 1; });
+    }
+
+    PGresult* execParams(const std::string& sql, const std::vector<const char*>& values)
+    {
+        return exchange([&](PGconn* c) {
+            return PQsendQueryParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                     nullptr, 0)
+                   == 1;
+        });
+    }
+
+    PGconn* conn() const { return link_->conn; }
+
     int fail(const PGresult* result)
     {
-        link_->error = PQerrorMessage(link_->conn);
+        // A connection given up on keeps the reason it was given up.
+        if (link_->conn != nullptr)
+            link_->error = PQerrorMessage(link_->conn);
         return codeOf(result, link_->conn);
     }
+
+private:
 
     /// A connection kept from an earlier operation may have been ended by a restart of the server just
     /// before this one began: then the first thing sent on it ran nowhere, and goes once more on a new one.
     bool retry(const PGresult* result)
     {
-        if (!reused_ || answered_ || !endedBeforeRunning(result, link_->conn))
+        if (!reused_ || answered_ || timedOut_ || !endedBeforeRunning(result, link_->conn))
             return false;
         reused_ = false;
         std::string error;
@@ -463,6 +626,7 @@ private:
     int openCode_ = SQLITE_OK;
     bool reused_ = false;   // the connection was kept from an earlier operation
     bool answered_ = false; // the server has answered something sent in this operation
+    bool timedOut_ = false; // a statement outlived its limit and the connection was closed
 };
 
 /// A statement's values by placeholder number (from 1); one never bound goes as NULL.
@@ -564,7 +728,8 @@ private:
 class PiecewiseCursor : public BoundCursor
 {
 public:
-    PiecewiseCursor(PGconn* conn, const std::string& sql, int name) : conn_(conn), name_("r" + std::to_string(name))
+    PiecewiseCursor(ServerSession& session, const std::string& sql, int name)
+        : session_(session), name_("r" + std::to_string(name))
     {
         int parameters = 0;
         declare_ = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + serverPlaceholders(sql, parameters);
@@ -578,11 +743,9 @@ public:
         if (code_ != SQLITE_OK)
             return false;
         if (!open_) {
-            const std::vector<const char*> values = values_.pointers();
-            Result declared(PQexecParams(conn_, declare_.c_str(), static_cast<int>(values.size()), nullptr,
-                                         values.data(), nullptr, nullptr, 0));
+            Result declared(session_.execParams(declare_, values_.pointers()));
             if (PQresultStatus(declared.r) != PGRES_COMMAND_OK) {
-                code_ = codeOf(declared.r, conn_);
+                code_ = session_.fail(declared.r);
                 return false;
             }
             open_ = true;
@@ -611,24 +774,25 @@ private:
     bool fetch()
     {
         row_ = -1;
-        piece_.reset(PQexec(conn_, ("FETCH " + std::to_string(pieceRows) + " FROM " + name_).c_str()));
+        piece_.reset(session_.exec("FETCH " + std::to_string(pieceRows) + " FROM " + name_));
         if (PQresultStatus(piece_.r) == PGRES_TUPLES_OK)
             return true;
-        code_ = codeOf(piece_.r, conn_);
+        code_ = session_.fail(piece_.r);
         piece_.reset();
         return false;
     }
 
     void close()
     {
-        if (open_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
-            Result closed(PQexec(conn_, ("CLOSE " + name_).c_str()));
+        PGconn* conn = session_.conn();
+        if (open_ && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_INTRANS)
+            Result closed(session_.exec("CLOSE " + name_));
         open_ = false;
         piece_.reset();
         row_ = -1;
     }
 
-    PGconn* conn_;
+    ServerSession& session_;
     std::string name_;
     std::string declare_;
     Result piece_;
@@ -640,7 +804,7 @@ std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql, bool many
 {
     // A cursor lives only in a transaction; outside one the rows come at once.
     if (manyRows && PQtransactionStatus(link_->conn) == PQTRANS_INTRANS)
-        return std::make_unique<PiecewiseCursor>(link_->conn, sql, ++link_->nextName);
+        return std::make_unique<PiecewiseCursor>(*this, sql, ++link_->nextName);
     return std::make_unique<ServerCursor>(*this, sql);
 }
 

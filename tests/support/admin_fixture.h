@@ -94,6 +94,12 @@ inline ExpectMessage expectError(wxWindow* owner, const wxString& message)
     return ExpectMessage(message, "Error", wxICON_ERROR, wxID_OK, owner);
 }
 
+/// An "Info" box with exactly this text.
+inline ExpectMessage expectInfo(wxWindow* owner, const wxString& message)
+{
+    return ExpectMessage(message, "Info", wxICON_INFORMATION, wxID_OK, owner);
+}
+
 /// An error box whose text contains part; the whole text lands in *shown.
 inline ExpectMessage expectErrorWith(wxWindow* owner, const wxString& part, std::string* shown = nullptr)
 {

@@ -35,8 +35,17 @@ protected:
         frame = new OstrelFrm(nullptr);
         // A slow test must not see the kiosk tidy itself away; the tests of that return shorten it.
         frame->setIdleReturnDelay(10 * 60 * 1000);
+        frame->setResultClearDelay(10 * 60 * 1000);
         frame->Show();
         pumpEvents();
+        // The departments are read off the window thread: the page is as at start-up once they are in.
+        EXPECT_TRUE(storeAnswered());
+    }
+
+    /// Waits for the answer to everything asked of the store; false when one has not come in time.
+    bool storeAnswered() const
+    {
+        return waitUntil([&] { return !frame->storeWaiting(); }, std::chrono::seconds(30));
     }
 
     /// Lets the toolkit delete windows whose destruction is pending; true once the window is gone.

@@ -13,6 +13,13 @@ inline const char* const berlinZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 /// (midnight skipped) to the first Sunday of November at 01:00 (midnight shown twice).
 inline const char* const midnightZone = "AAA3BBB,M3.2.0/0,M11.1.0/1";
 
+#if defined(_WIN32)
+// The C runtime's TZ is read from its own copy of the environment, which _putenv_s changes.
+inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#define tzset _tzset
+#endif
+
 /// Sets the local time zone (TZ) for this process and the programs it starts, and puts the one before back.
 class LocalZone
 {

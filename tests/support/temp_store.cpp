@@ -8,14 +8,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <system_error>
 
 TempDir::TempDir() : previous_(std::filesystem::current_path())
 {
+#if defined(_WIN32)
+    // No mkdtemp: a random name, taken only when nothing stands there yet.
+    std::random_device seed;
+    for (int attempt = 0;; ++attempt) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(seed()));
+        const auto candidate = std::filesystem::temp_directory_path() / ("ostrel-test-" + std::string(tag));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) {
+            path_ = candidate;
+            break;
+        }
+        if (attempt == 100)
+            throw std::runtime_error("cannot create a temporary folder");
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
+#endif
     std::filesystem::current_path(path_);
 }
 
@@ -80,7 +98,11 @@ namespace {
 std::vector<std::string> stampOf(std::time_t t)
 {
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
+#endif
     char date[48];
     char time[48];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
