@@ -106,6 +106,13 @@ public:
     }
     const Shift& record() const { return record_; }
 
+    /// Reads the open record, then the shift that signs in at in.
+    int readShift(const Stamp& in, std::optional<Shift>& shift)
+    {
+        const int rc = readOpenRecord();
+        return rc != 0 ? rc : find(in, shift);
+    }
+
     /// The employee's shift that signs in at the stamp: the latest completed row, else the open record.
     int find(const Stamp& in, std::optional<Shift>& shift)
     {
@@ -243,11 +250,9 @@ shifts::Problem SQLiteDB::changeShift(const std::string& id, const Stamp* oldIn,
     Problem problem = Problem::none;
     const int rc = inOneTransaction([&](store::Connection& connection) {
         Change change(connection, id);
-        int rc = change.readOpenRecord();
         std::optional<Shift> shift;
-        if (rc == 0 && oldIn != nullptr)
-            rc = change.find(*oldIn, shift);
-        else if (rc == 0 && change.isOpen())
+        int rc = oldIn != nullptr ? change.readShift(*oldIn, shift) : change.readOpenRecord();
+        if (rc == 0 && oldIn == nullptr && change.isOpen())
             shift = Shift{"", change.record().in, {}};
         if (rc != 0)
             return rc;
@@ -351,10 +356,8 @@ shifts::Problem SQLiteDB::removeShift(std::string id, Stamp in, std::string reas
     Problem problem = Problem::none;
     const int rc = inOneTransaction([&](store::Connection& connection) {
         Change change(connection, id);
-        int rc = change.readOpenRecord();
         std::optional<Shift> shift;
-        if (rc == 0)
-            rc = change.find(in, shift);
+        int rc = change.readShift(in, shift);
         if (rc != 0)
             return rc;
         if (!shift) {
