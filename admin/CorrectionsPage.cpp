@@ -8,7 +8,9 @@
 #include "store/store_conf.h"
 #include "ui/framepieces.h"
 #include "ui/gridhtml.h"
+#include "ui/gridrows.h"
 #include "ui/htmlprint.h"
+#include "ui/messages.h"
 #include "ui/storetext.h"
 
 #include <wx/button.h>
@@ -198,10 +200,8 @@ void CorrectionsPage::fillGrid(List list, const std::vector<std::string>& cells)
     for (int c = 0; c < columns; ++c)
         corrGrid->SetColLabelValue(c, shape.labels[c]);
     const int rows = static_cast<int>(cells.size() / columns);
-    corrGrid->AppendRows(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            corrGrid->SetCellValue(r, c, fromStore(cells[static_cast<size_t>(r * columns + c)]));
+    ::fillGrid(*corrGrid, rows, columns,
+               [&](int r, int c) { return fromStore(cells[static_cast<size_t>(r * columns + c)]); });
     corrGrid->AutoSizeColumns(false);
     filling_ = false;
     corrExportButton->Enable(list == List::changeLog);
@@ -218,8 +218,7 @@ bool CorrectionsPage::showList()
     case List::exceptions: {
         const auto threshold = shifts::thresholdSeconds(toStore(corrHoursField->GetValue().Strip(wxString::both)));
         if (!threshold) {
-            wxMessageBox("Longer Than takes a number of hours above 0, like 12 or 10.5.", "Error", wxOK | wxICON_ERROR,
-                         this);
+            showError(this, "Longer Than takes a number of hours above 0, like 12 or 10.5.");
             return false;
         }
         read = db.getExceptions(from, to, *threshold);
@@ -236,7 +235,7 @@ bool CorrectionsPage::showList()
     }
     if (!read) {
         fillGrid(list, {});
-        wxMessageBox("The store could not be read; the list is not shown.", "Error", wxOK | wxICON_ERROR, this);
+        showError(this, "The store could not be read; the list is not shown.");
         return false;
     }
     fillGrid(list, db.results);
@@ -278,7 +277,7 @@ bool CorrectionsPage::changed(int problem)
 {
     const auto p = static_cast<shifts::Problem>(problem);
     if (p != shifts::Problem::none) {
-        wxMessageBox(fromStore(shifts::problemText(p)), "Error", wxOK | wxICON_ERROR, this);
+        showError(this, fromStore(shifts::problemText(p)));
         return false;
     }
     pickedId_.clear();
@@ -349,7 +348,7 @@ void CorrectionsPage::corrPrintButtonClick(wxCommandEvent&)
 bool CorrectionsPage::exportChangeLog(const wxString& path)
 {
     if (!CSV().write(toStore(path), cells_, SQLiteDB::correctionColumns)) {
-        wxMessageBox("The change log could not be written to\n" + path, "Error", wxOK | wxICON_ERROR, this);
+        showError(this, "The change log could not be written to\n" + path);
         return false;
     }
     return true;

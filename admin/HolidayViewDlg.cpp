@@ -3,11 +3,12 @@
 #include "admin/admintext.h"
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
+#include "ui/gridrows.h"
+#include "ui/messages.h"
 #include "ui/storetext.h"
 #include "store/db.h"
 #include "store/store_conf.h"
 
-#include <sqlite3.h>
 
 #include <wx/button.h>
 #include <wx/datectrl.h>
@@ -108,11 +109,6 @@ wxString HolidayViewDlg::pickedDay() const
     return holiAddDate->GetValue().FormatISODate().Mid(5, 5);
 }
 
-void HolidayViewDlg::showError(const wxString& text)
-{
-    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
-}
-
 void HolidayViewDlg::refreshHolidayList(bool failureSaid)
 {
     SQLiteDB db(store::programStore());
@@ -120,22 +116,14 @@ void HolidayViewDlg::refreshHolidayList(bool failureSaid)
 
     wxGrid* grid = holiHoliListGrid;
     grid->BeginBatch();
-    grid->ClearGrid();
-    if (rowCount > 0)
-        grid->DeleteRows(0, grid->GetNumberRows() - 1);
-    rowCount = 0;
-    if (!db.results.empty()) {
-        rowCount = static_cast<int>(db.results.size() / 3);
-        grid->AppendRows(rowCount - 1);
-    }
-    for (int i = 0; i < rowCount; ++i) {
-        grid->SetCellValue(i, 0, fromStore(db.results[3 * i + 1]));
-        grid->SetCellValue(i, 1, fromStore(db.results[3 * i + 2]));
-    }
+    emptyGrid(*grid);
+    // Each row is the holiday's key, name and day; the list shows the name and the day.
+    rowCount = static_cast<int>(db.results.size() / 3);
+    fillGrid(*grid, rowCount, 2, [&](int row, int column) { return fromStore(db.results[3 * row + 1 + column]); });
     grid->EndBatch();
     // An empty list would say there are no holidays, and the payroll pays none.
-    if (db.resultCode != SQLITE_OK && !failureSaid)
-        showError(fromStore(admintext::notDoneMessage("The holiday list could not be read", db.resultCode)));
+    if (db.resultCode != 0 && !failureSaid)
+        showError(this, fromStore(admintext::notDoneMessage("The holiday list could not be read", db.resultCode)));
 }
 
 void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
@@ -147,21 +135,22 @@ void HolidayViewDlg::holiAddDateButtonClick(wxCommandEvent&)
 
     db.getHolidayDates();
     const size_t before = db.results.size();
-    if (db.resultCode != SQLITE_OK) {
-        showError(fromStore(admintext::notDoneMessage(what, db.resultCode)));
+    if (db.resultCode != 0) {
+        showError(this, fromStore(admintext::notDoneMessage(what, db.resultCode)));
         refreshHolidayList(true);
         return;
     }
     db.insertHolidayDate(name, date);
     const int inserted = db.resultCode;
+    const store::Failure insertFailure = db.failure();
     db.getHolidayDates();
     // A refused pair is a duplicate; any other failure is the store's, and said as such.
-    if ((inserted & 0xff) == SQLITE_CONSTRAINT
-        || (inserted == SQLITE_OK && db.resultCode == SQLITE_OK && db.results.size() == before))
+    if (insertFailure == store::Failure::duplicate
+        || (inserted == 0 && db.resultCode == 0 && db.results.size() == before))
         wxMessageBox("Duplicate holiday. Please check the holiday name/date.", "Error", wxOK | wxICON_ERROR, this);
-    else if (inserted != SQLITE_OK)
-        showError(fromStore(admintext::notDoneMessage(what, inserted)));
-    refreshHolidayList(inserted != SQLITE_OK);
+    else if (inserted != 0)
+        showError(this, fromStore(admintext::notDoneMessage(what, inserted)));
+    refreshHolidayList(inserted != 0);
 }
 
 void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
@@ -174,13 +163,13 @@ void HolidayViewDlg::holiUpdateButtonClick(wxCommandEvent&)
     const std::string oldDate = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 1));
 
     db.updateHolidayDate(oldName, oldDate, newName, newDate);
-    if (db.resultCode != SQLITE_OK) {
-        const std::string why = (db.resultCode & 0xff) == SQLITE_CONSTRAINT
+    if (db.resultCode != 0) {
+        const std::string why = db.failure() == store::Failure::duplicate
                                     ? "the holiday list already has \"" + newName + "\" on " + newDate + "."
                                     : admintext::storeFailureReason(db.resultCode) + ".";
-        showError(fromStore(holidayText(oldName, oldDate) + " was not changed: " + why));
+        showError(this, fromStore(holidayText(oldName, oldDate) + " was not changed: " + why));
     }
-    refreshHolidayList(db.resultCode != SQLITE_OK);
+    refreshHolidayList(db.resultCode != 0);
 }
 
 void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
@@ -191,9 +180,9 @@ void HolidayViewDlg::holiDeleteButtonClick(wxCommandEvent&)
     const std::string date = row < 0 ? "" : toStore(holiHoliListGrid->GetCellValue(row, 1));
 
     db.deleteHolidayDate(date, name);
-    if (db.resultCode != SQLITE_OK)
-        showError(fromStore(admintext::notDoneMessage(holidayText(name, date) + " was not deleted", db.resultCode)));
-    refreshHolidayList(db.resultCode != SQLITE_OK);
+    if (db.resultCode != 0)
+        showError(this, fromStore(admintext::notDoneMessage(holidayText(name, date) + " was not deleted", db.resultCode)));
+    refreshHolidayList(db.resultCode != 0);
 }
 
 void HolidayViewDlg::holiHoliListGridRangeSelect(wxGridRangeSelectEvent& event)

@@ -67,7 +67,6 @@ private:
     void CreateGUIControls();
     /// The picker's day as MM-DD; the year is dropped because a holiday recurs every year.
     wxString pickedDay() const;
-    void showError(const wxString& text);
 
     wxDECLARE_EVENT_TABLE();
 };

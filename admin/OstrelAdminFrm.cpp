@@ -12,6 +12,8 @@
 #include "dialogs/filequestion.h"
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
+#include "ui/gridrows.h"
+#include "ui/messages.h"
 #include "domain/cleantext.h"
 #include "domain/printheading.h"
 #include "ui/storetext.h"
@@ -418,15 +420,10 @@ void OstrelAdminFrm::aboutMenu(wxCommandEvent&)
     about.ShowModal();
 }
 
-void OstrelAdminFrm::showError(const wxString& text)
-{
-    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
-}
-
 bool OstrelAdminFrm::confirmWarning(const wxString& text)
 {
     // Every such question deletes or resets: a stray Enter must answer No.
-    return wxMessageBox(text, "WARNING", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+    return askNoByDefault(this, text);
 }
 
 void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<void(SQLiteDB&)>& command,
@@ -437,7 +434,7 @@ void OstrelAdminFrm::runConfirmed(const wxString& question, const std::function<
     SQLiteDB db(store::programStore());
     command(db);
     if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage(notDone, db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage(notDone, db.resultCode)));
 }
 
 // ---- Search and Add Staff pages ----
@@ -451,12 +448,12 @@ void OstrelAdminFrm::addStaffButtonClick(wxCommandEvent&)
     const std::string unclean = admintext::uncleanFieldsMessage("Staff ID " + cleantext::shown(id) + " was not added",
                                                                 {{"ID", id}, {"name", name}, {"department", dept}});
     if (!unclean.empty()) {
-        showError(fromStore(unclean));
+        showError(this, fromStore(unclean));
         return;
     }
     db.addStaff(id, dept, name);
     if (db.resultCode != 0)
-        showError(fromStore(admintext::addStaffRefusal(id, db.resultCode)));
+        showError(this, fromStore(admintext::addStaffRefusal(id, db.resultCode)));
 }
 
 void OstrelAdminFrm::addClearButtonClick(wxCommandEvent&)
@@ -468,28 +465,22 @@ void OstrelAdminFrm::addClearButtonClick(wxCommandEvent&)
 
 void OstrelAdminFrm::emptyResultsGrid()
 {
-    searchResultsGrid->ClearGrid();
-    // Rows go from the top, so the row that stays keeps the marks of the former last row.
-    if (searchRowCount > 1)
-        searchResultsGrid->DeleteRows(0, searchRowCount - 1);
+    emptyGrid(*searchResultsGrid);
     searchRowCount = 0;
 }
 
 void OstrelAdminFrm::fillResultsGrid(const std::vector<std::string>& cells, std::size_t cellsPerRow)
 {
     const int rows = static_cast<int>(cells.size() / cellsPerRow);
-    if (rows > 0) {
+    if (rows > 0)
         searchRowCount = rows;
-        if (rows > 1)
-            searchResultsGrid->AppendRows(rows - 1);
-    }
-    for (int r = 0; r < rows; ++r) {
-        for (std::size_t c = 0; c < cellsPerRow; ++c)
-            searchResultsGrid->SetCellValue(r, static_cast<int>(c), fromStore(cells[r * cellsPerRow + c]));
-        if (cellsPerRow == 8)
+    fillGrid(*searchResultsGrid, rows, static_cast<int>(cellsPerRow), [&](int row, int column) {
+        return fromStore(cells[static_cast<std::size_t>(row) * cellsPerRow + static_cast<std::size_t>(column)]);
+    });
+    if (cellsPerRow == 8)
+        for (int r = 0; r < rows; ++r)
             for (int c = 3; c < 8; ++c)
                 searchResultsGrid->SetReadOnly(r, c);
-    }
 }
 
 void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
@@ -528,7 +519,7 @@ void OstrelAdminFrm::searchButtonClick(wxCommandEvent&)
     searchResultsGrid->FitInside();
     // An empty table would say the employee is gone.
     if (db.resultCode != 0)
-        showError(fromStore(admintext::searchFailedMessage(db.resultCode)));
+        showError(this, fromStore(admintext::searchFailedMessage(db.resultCode)));
 }
 
 void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
@@ -546,13 +537,13 @@ void OstrelAdminFrm::searchUpdateButtonClick(wxCommandEvent&)
         key.empty() ? "Nothing was updated" : "Staff ID " + cleantext::shown(key) + " was not updated",
         {{"ID", newId}, {"name", name}, {"department", dept}});
     if (!unclean.empty()) {
-        showError(fromStore(unclean));
+        showError(this, fromStore(unclean));
         return;
     }
     db.updateStaff(newId, name, dept, key);
     const std::string refusal = admintext::updateStaffRefusal(key, newId, db.resultCode);
     if (!refusal.empty())
-        showError(fromStore(refusal));
+        showError(this, fromStore(refusal));
 }
 
 void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)
@@ -561,7 +552,7 @@ void OstrelAdminFrm::searchDeleteButtonClick(wxCommandEvent&)
     const std::string id = toStore(searchIDField->GetValue());
     db.deleteStaff(id, false);
     if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("Staff ID " + id + " was not deleted", db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage("Staff ID " + id + " was not deleted", db.resultCode)));
 }
 
 void OstrelAdminFrm::searchClearButtonClick(wxCommandEvent&)
@@ -604,7 +595,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
     const int fileLayout = admintext::listLayout(csv.records);
     if (fileLayout != layout) {
         busy.reset();
-        showError("Wrong File Type");
+        showError(this, "Wrong File Type");
         return fileLayout;
     }
     const admintext::ListRows rows = admintext::sortRows(command, csv.records);
@@ -620,7 +611,7 @@ std::optional<int> OstrelAdminFrm::runListFile(bool traced, int layout, admintex
     if (refusal.empty())
         wxMessageBox(fromStore(summary), "Info", wxOK | wxICON_INFORMATION, this);
     else
-        showError(fromStore(summary));
+        showError(this, fromStore(summary));
     return fileLayout;
 }
 
@@ -670,7 +661,7 @@ void OstrelAdminFrm::exportList(wxCommandEvent&)
     }
     busy.reset();
     if (!problems.empty())
-        showError(fromStore(admintext::exportFailureMessage(problems)));
+        showError(this, fromStore(admintext::exportFailureMessage(problems)));
 }
 
 void OstrelAdminFrm::delAllHoliMenu(wxCommandEvent&)
@@ -700,12 +691,12 @@ void OstrelAdminFrm::resetStaffTimeIO(wxCommandEvent&)
     const std::string id = toStore(prompt.GetValue());
     SQLiteDB db(store::programStore());
     if (!db.isIDValid(id)) {
-        showError(fromStore(admintext::staffNotValidMessage(id)));
+        showError(this, fromStore(admintext::staffNotValidMessage(id)));
         return;
     }
     db.resetTimeIO(id);
     if (db.resultCode != 0)
-        showError(fromStore(
+        showError(this, fromStore(
             admintext::notDoneMessage("The timings of staff ID " + id + " were not reset", db.resultCode)));
     else
         wxMessageBox(fromStore(admintext::staffTimeResetMessage(id)), "Info", wxOK | wxICON_INFORMATION, this);
@@ -759,7 +750,7 @@ void OstrelAdminFrm::refreshPayDepartments()
     SQLiteDB db(store::programStore());
     db.getDeptList();
     if (db.resultCode != 0) {
-        showError(fromStore(admintext::notDoneMessage("The department list was not read again", db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage("The department list was not read again", db.resultCode)));
         return;
     }
     const wxString chosen = payTypeChoice->GetStringSelection();
@@ -794,7 +785,7 @@ void OstrelAdminFrm::payEmpVerifyButtonClick(wxCommandEvent&)
     }
     // A store that cannot be read is not an unknown ID.
     if (db.resultCode != 0)
-        showError(fromStore(admintext::notDoneMessage("Staff ID " + toStore(id) + " was not looked up", db.resultCode)));
+        showError(this, fromStore(admintext::notDoneMessage("Staff ID " + toStore(id) + " was not looked up", db.resultCode)));
     else
         wxMessageBox("Staff ID:" + id + "\nNot Found", "Info", wxOK | wxICON_INFORMATION, this);
     payDeptField->Clear();
@@ -823,7 +814,7 @@ void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
         if (!number) {
             busy.reset();
             // An empty report would pass for a period without work.
-            showError(fromStore(admintext::notANumberMessage(fields[i].second, typed)));
+            showError(this, fromStore(admintext::notANumberMessage(fields[i].second, typed)));
             fields[i].first->SetFocus();
             return;
         }
@@ -839,7 +830,7 @@ void OstrelAdminFrm::paySinReportButtonClick(wxCommandEvent&)
     busy.reset();
     // An empty report would pass for a period without work.
     if (db.resultCode != 0) {
-        showError(fromStore(admintext::payrollNotComputedMessage(db.resultCode)));
+        showError(this, fromStore(admintext::payrollNotComputedMessage(db.resultCode)));
         return;
     }
 

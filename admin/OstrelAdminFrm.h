@@ -260,7 +260,6 @@ private:
     /// Fills the results table from the store's result grid, cellsPerRow cells a row.
     void fillResultsGrid(const std::vector<std::string>& cells, std::size_t cellsPerRow);
     /// Shows an error box, caption "Error", over this window.
-    void showError(const wxString& text);
     /// Asks a Yes/No question, caption "WARNING"; true for Yes.
     bool confirmWarning(const wxString& text);
     /// After a "WARNING" question answered Yes, runs one store command; a failure is said as what was

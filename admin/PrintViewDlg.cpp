@@ -4,6 +4,8 @@
 #include "dialogs/filequestion.h"
 #include "domain/CSV.h"
 #include "domain/paystatement.h"
+#include "ui/gridrows.h"
+#include "ui/messages.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -96,13 +98,9 @@ void PrintViewDlg::PrintViewDlgSize(wxSizeEvent& event)
 void PrintViewDlg::refreshPrintList()
 {
     const size_t rows = payRows.size() / payColumns;
-    printViewGrid->BeginBatch();
-    if (rows > 0)
-        printViewGrid->AppendRows(static_cast<int>(rows) - 1);
-    for (size_t r = 0; r < rows; ++r)
-        for (int c = 0; c < payColumns; ++c)
-            printViewGrid->SetCellValue(static_cast<int>(r), c, wxString::FromUTF8(payRows[r * payColumns + c]));
-    printViewGrid->EndBatch();
+    fillGrid(*printViewGrid, static_cast<int>(rows), payColumns, [&](int row, int column) {
+        return wxString::FromUTF8(payRows[static_cast<size_t>(row) * payColumns + static_cast<size_t>(column)]);
+    });
     printViewGrid->AutoSizeColumns(true);
     printViewGrid->AdjustScrollbars();
     fitToTable();
@@ -129,17 +127,10 @@ void PrintViewDlg::fitToTable()
     }
 }
 
-void PrintViewDlg::showError(const wxString& text)
-{
-    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
-}
-
 bool PrintViewDlg::confirmReplace(const wxString& path)
 {
     // Replacing loses the file that is there: a stray Enter keeps it.
-    return wxMessageBox(path + " already exists.\nDo you want to replace it?", "WARNING",
-                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this)
-           == wxYES;
+    return askNoByDefault(this, path + " already exists.\nDo you want to replace it?");
 }
 
 void PrintViewDlg::PrintViewDlgClose(wxCloseEvent&)
@@ -183,7 +174,7 @@ void PrintViewDlg::printViewSaveSingleButtonClick(wxCommandEvent&)
     cells.insert(cells.end(), payRows.begin(), payRows.end());
     const bool written = csv ? CSV().write(path.utf8_string(), cells, payColumns) : printData->writeHTML(path);
     if (!written)
-        showError(wxString::FromUTF8(admintext::exportNotWritten(path.utf8_string())));
+        showError(this, wxString::FromUTF8(admintext::exportNotWritten(path.utf8_string())));
 }
 
 bool PrintViewDlg::statementFiles(const wxString& path, std::vector<wxString>& files)
@@ -201,7 +192,7 @@ bool PrintViewDlg::statementFiles(const wxString& path, std::vector<wxString>& f
     }
     if (tooLong.empty())
         return true;
-    showError(statementNamesTooLong(tooLong, limit));
+    showError(this, statementNamesTooLong(tooLong, limit));
     return false;
 }
 
@@ -232,5 +223,5 @@ void PrintViewDlg::printViewSaveMultiButtonClick(wxCommandEvent&)
             failed.push_back(file);
     }
     if (!failed.empty())
-        showError(statementsNotWritten(failed));
+        showError(this, statementsNotWritten(failed));
 }

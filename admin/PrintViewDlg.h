@@ -69,7 +69,6 @@ private:
     wxRect gridStart_;
     std::vector<std::pair<wxWindow*, wxPoint>> buttonStarts_;
     /// Shows an error box, caption "Error", over this dialog.
-    void showError(const wxString& text);
     /// Asks whether to replace an existing file, caption "WARNING"; true for Yes.
     bool confirmReplace(const wxString& path);
     /// Multi Save's file of every row beside the chosen path; false, after saying so, when a name is too long.

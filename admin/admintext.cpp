@@ -2,10 +2,9 @@
 
 #include "domain/cleantext.h"
 #include "store/connection.h"
+#include "store/failure.h"
 #include "domain/payroll_number.h"
 #include "store/store_conf.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -66,39 +65,41 @@ std::string exportFailureMessage(const std::vector<std::string>& problems)
 
 std::string storeFailureReason(int resultCode)
 {
-    if (resultCode == 0)
+    switch (store::failureOf(store::programStore(), resultCode)) {
+    case store::Failure::none:
         return "";
-    // Extended codes carry the primary code in their low byte.
-    switch (resultCode & 0xff) {
-    case SQLITE_CANTOPEN:
-    case SQLITE_NOTADB:
+    case store::Failure::unavailable:
+    case store::Failure::notAStore:
         return "the database \"" + store::forPeople(store::programStore()) + "\" cannot be opened";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case store::Failure::busy:
         return "the database is busy with another program; try again in a moment";
-    case SQLITE_READONLY:
+    case store::Failure::readOnly:
         return "the database cannot be written to";
-    case SQLITE_FULL:
+    case store::Failure::full:
         return "the disk is full";
-    case SQLITE_IOERR:
+    case store::Failure::diskError:
         return "the disk could not be read or written";
-    case SQLITE_CORRUPT:
+    case store::Failure::damaged:
         return "the database is damaged";
-    case SQLITE_CONSTRAINT:
+    case store::Failure::duplicate:
         return "the database refused it as a duplicate";
-    case SQLITE_MISMATCH:
+    case store::Failure::badValue:
         return "the database does not keep that value (text that is not valid UTF-8 or holds a NUL byte, or a "
                "holiday date that is no real MM-DD)";
-    case SQLITE_AUTH:
-    case SQLITE_PERM:
+    case store::Failure::denied:
         return "the database does not allow this user to do it";
-    case SQLITE_NOMEM:
+    case store::Failure::noMemory:
         return "the computer ran out of memory";
-    case SQLITE_ERROR:
+    case store::Failure::cannotRun:
         return "the database could not run the command (it may be missing its tables)";
-    default:
-        return "the database reported error " + std::to_string(resultCode);
+    case store::Failure::maybeDone:
+        return "the connection to the database was lost before it confirmed the change, so it may have been"
+               " made; look before trying again";
+    case store::Failure::notFound:
+    case store::Failure::other:
+        break;
     }
+    return "the database reported error " + std::to_string(resultCode);
 }
 
 std::string unreadableStoreMessage(const std::string& folder)
@@ -112,7 +113,7 @@ std::string unreadableStoreMessage(const std::string& folder)
 
 std::string addStaffRefusal(const std::string& id, int resultCode)
 {
-    if ((resultCode & 0xff) == SQLITE_CONSTRAINT)
+    if (store::failureOf(store::programStore(), resultCode) == store::Failure::duplicate)
         return "Staff ID " + id + " was not added: that ID is already in the staff list.";
     return "Staff ID " + id + " was not added: " + storeFailureReason(resultCode) + ".";
 }
@@ -133,11 +134,11 @@ std::string uncleanFieldsMessage(const std::string& head, const std::vector<std:
 std::string updateStaffRefusal(const std::string& oldId, const std::string& newId, int resultCode)
 {
     const std::string head = oldId.empty() ? "Nothing was updated: " : "Staff ID " + oldId + " was not updated: ";
-    switch (resultCode & 0xff) {
-    case SQLITE_OK:
-    case SQLITE_NOTFOUND:
+    switch (store::failureOf(store::programStore(), resultCode)) {
+    case store::Failure::none:
+    case store::Failure::notFound:
         return "";
-    case SQLITE_CONSTRAINT:
+    case store::Failure::duplicate:
         return head + "the ID " + newId + " belongs to another employee.";
     default:
         return head + storeFailureReason(resultCode) + ".";

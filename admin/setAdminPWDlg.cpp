@@ -1,6 +1,7 @@
 #include "admin/setAdminPWDlg.h"
 
 #include "admin/admintext.h"
+#include "ui/messages.h"
 #include "ui/fitlabels.h"
 #include "store/db.h"
 #include "store/store_conf.h"
@@ -100,9 +101,8 @@ void setAdminPWDlg::setPWOKButtonClick(wxCommandEvent&)
     }
     db.setAdminPW(newPassword.utf8_string());
     if (db.resultCode != 0)
-        wxMessageBox(wxString::FromUTF8(
-                         admintext::notDoneMessage("The administrator password was not changed", db.resultCode)),
-                     "Error", wxOK | wxICON_ERROR, this);
+        showError(this, wxString::FromUTF8(
+                            admintext::notDoneMessage("The administrator password was not changed", db.resultCode)));
     else
         wxMessageBox("The administrator password was changed.", "Info", wxOK | wxICON_INFORMATION, this);
     closeDialog(wxID_OK);

@@ -36,32 +36,8 @@ std::string loadAverage()
     return one + " " + five + " " + fifteen;
 }
 
-struct Run
-{
-    int status = -1;
-    double cpuSeconds = 0; // user and system time of the program, which a busy machine does not stretch
-};
-
-/// Runs a program with its output thrown away.
-Run runChild(const std::vector<std::string>& args)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open("/dev/null", O_WRONLY);
-        dup2(fd, 1);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
+using bench::ChildRun;
+using bench::runChild;
 
 void fsyncFile(const std::string& file)
 {
@@ -110,7 +86,7 @@ int main(int argc, char** argv)
             fs::remove(cpCopy);
 
             start = Clock::now();
-            const Run backup = runChild({OSTREL_SETUP_PATH, "backup", "--db", store, copy});
+            const ChildRun backup = runChild({OSTREL_SETUP_PATH, "backup", "--db", store, copy});
             const double took = bench::seconds(Clock::now() - start);
             if (backup.status != 0) {
                 std::printf("  backup failed (exit %d)\n", backup.status);

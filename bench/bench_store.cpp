@@ -7,9 +7,38 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bench {
+
+ChildRun runChild(const std::vector<std::string>& args, const std::string& outFile)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    ChildRun r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.seconds = seconds(std::chrono::steady_clock::now() - start);
+    r.cpuSeconds = cpu(usage.ru_utime) + cpu(usage.ru_stime);
+    r.peakKb = usage.ru_maxrss;
+    return r;
+}
 
 std::string employeeId(int n)
 {

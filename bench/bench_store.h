@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace store {
 class Connection;
@@ -24,6 +25,18 @@ std::string employeeId(int n);
 
 /// A new empty folder under the system's temporary folder, named for this benchmark and process.
 std::string scratchFolder(const std::string& name);
+
+/// A program run to its end, measured from outside.
+struct ChildRun
+{
+    int status = -1;
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // user and system time of the program, which a busy machine does not stretch
+    long peakKb = 0;
+};
+
+/// Runs a program (its path first) with its standard output to outFile.
+ChildRun runChild(const std::vector<std::string>& args, const std::string& outFile = "/dev/null");
 
 inline double seconds(std::chrono::steady_clock::duration d)
 {

@@ -3,8 +3,6 @@
 #include "store/connection.h"
 #include "store/schema.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -13,27 +11,17 @@ namespace payroll_bench {
 
 namespace {
 
-/// A prepared insert, reused for every row.
+/// An insert, prepared once on the connection and reused for every row.
 class Insert
 {
 public:
-    Insert(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Insert() { sqlite3_finalize(stmt_); }
-    Insert(const Insert&) = delete;
-    Insert& operator=(const Insert&) = delete;
+    Insert(store::Connection& connection, const char* sql) : connection_(connection), sql_(sql) {}
 
-    bool run(const std::vector<std::string>& values)
-    {
-        for (size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(stmt_, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
-                              SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        return rc == SQLITE_DONE;
-    }
+    bool run(const std::vector<std::string>& values) { return connection_.run(sql_, values) == 0; }
 
 private:
-    sqlite3_stmt* stmt_ = nullptr;
+    store::Connection& connection_;
+    std::string sql_;
 };
 
 std::string dateOf(int year, int month, int day)
@@ -91,13 +79,11 @@ bool generateStore(const std::string& file)
     store::Transaction transaction(connection);
     if (transaction.beginCode() != 0)
         return false;
-    sqlite3* db = connection.handle();
-
-    Insert staff(db, "insert into staff values (?, ?, ?)");
-    Insert openRecord(db, "insert into time_io values (?, '', '', '', '', '')");
-    Insert signIn(db, "insert into logs_time_io values (?, ?, ?, '', '', '')");
-    Insert complete(db, "insert into logs_time_io values (?, ?, ?, ?, ?, '')");
-    Insert holiday(db, "insert into holi (name, date1) values (?, ?)");
+    Insert staff(connection, "insert into staff values (?, ?, ?)");
+    Insert openRecord(connection, "insert into time_io values (?, '', '', '', '', '')");
+    Insert signIn(connection, "insert into logs_time_io values (?, ?, ?, '', '', '')");
+    Insert complete(connection, "insert into logs_time_io values (?, ?, ?, ?, ?, '')");
+    Insert holiday(connection, "insert into holi (name, date1) values (?, ?)");
     bool ok = true;
 
     for (int e = 0; e < employees; ++e) {

@@ -100,37 +100,8 @@ void buildStore(const std::string& file, int employees, const std::vector<std::s
     });
 }
 
-struct Run
-{
-    double seconds = 0;
-    long peakKb = 0;
-    int status = -1;
-};
-
-/// Runs a program with its standard output to outFile (or /dev/null), and measures it from outside.
-Run runChild(const std::vector<std::string>& args, const std::string& outFile = "/dev/null")
-{
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Run r;
-    r.seconds = bench::seconds(Clock::now() - start);
-    r.peakKb = usage.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using bench::ChildRun;
+using bench::runChild;
 
 /// Time of a piece of work run inside this process: the best of repeat runs.
 double best(int repeat, const std::function<void()>& work)
@@ -230,7 +201,7 @@ int main(int argc, char** argv)
         fsyncFile(cpCopy);
         cpTime = std::min(cpTime, bench::seconds(Clock::now() - start));
         fs::remove(copy);
-        const Run b = runChild({OSTREL_SETUP_PATH, "backup", "--db", storeFile, copy});
+        const ChildRun b = runChild({OSTREL_SETUP_PATH, "backup", "--db", storeFile, copy});
         if (b.status != 0)
             std::printf("  backup failed (exit %d)\n", b.status);
         backupTime = std::min(backupTime, b.seconds);
@@ -242,8 +213,8 @@ int main(int argc, char** argv)
     // Export List against sqlite3 -csv of the same three tables, each in a process of its own.
     std::printf("\nexport (three files)\n");
     const std::string prefix = folder + "/export";
-    const Run ours = runChild({self, "--export-child", "stream", storeFile, prefix});
-    const Run cli = runChild({"/usr/bin/sqlite3", "-csv", storeFile,
+    const ChildRun ours = runChild({self, "--export-child", "stream", storeFile, prefix});
+    const ChildRun cli = runChild({"/usr/bin/sqlite3", "-csv", storeFile,
                               "select * from staff; select * from time_io; select * from logs_time_io;"},
                              folder + "/cli.csv");
     if (ours.status != 0 || cli.status != 0)
@@ -251,7 +222,7 @@ int main(int argc, char** argv)
     line("Export List, streamed", ours.seconds, cli.seconds, "sqlite3 -csv");
     std::printf("  %-34s %9.1f MB  %-22s %9.1f MB\n", "  peak memory", ours.peakKb / 1024.0, "", cli.peakKb / 1024.0);
     if (wholeExport) {
-        const Run whole = runChild({self, "--export-child", "whole", storeFile, folder + "/whole"});
+        const ChildRun whole = runChild({self, "--export-child", "whole", storeFile, folder + "/whole"});
         line("Export List, whole result", whole.seconds, cli.seconds, "sqlite3 -csv");
         std::printf("  %-34s %9.1f MB\n", "  peak memory", whole.peakKb / 1024.0);
         for (const auto& table : exportTables)

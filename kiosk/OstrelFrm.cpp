@@ -12,8 +12,10 @@
 #include "ui/fitlabels.h"
 #include "ui/framepieces.h"
 #include "ui/gridhtml.h"
+#include "ui/gridrows.h"
 #include "kiosk/kioskabout.h"
 #include "kiosk/kiosktext.h"
+#include "kiosk/punchlayout.h"
 #include "kiosk/kioskworker.h"
 #include "kiosk/punchjournal.h"
 #include "domain/printheading.h"
@@ -186,6 +188,7 @@ wxEND_EVENT_TABLE()
 OstrelFrm::OstrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style), idleReturnMs(idleReturnDefaultMs),
+      idleClock([] { return std::chrono::steady_clock::now(); }),
       resultClearMs(resultClearDefaultMs()),
       worker(std::make_unique<KioskWorker>(store::programStore(), punchjournal::journalFileName))
 {
@@ -233,17 +236,17 @@ void OstrelFrm::CreateGUIControls()
     addCentredPage(*mainNotebook, "Ostrel", "punch", ID_PUNCHPAGE, pageArea, pageStyle, ID_PUNCHPANEL,
                    wxRect(5, 5, 458, 421), punchPage, punchPanel);
 
-    punchBox = new wxStaticBox(punchPanel, ID_PUNCHBOX, "", wxPoint(7, 3), wxSize(441, 409));
+    punchBox = new wxStaticBox(punchPanel, ID_PUNCHBOX, "", punchlayout::punchBox.GetPosition(), punchlayout::punchBox.GetSize());
     punchBox->SetFont(sansFont());
 
-    detailsBox = new wxStaticBox(punchPanel, ID_DETAILSBOX, "Details", wxPoint(17, 78), wxSize(425, 121));
+    detailsBox = new wxStaticBox(punchPanel, ID_DETAILSBOX, "Details", punchlayout::detailsBox.GetPosition(), punchlayout::detailsBox.GetSize());
     detailsBox->SetFont(boxFont());
 
-    idField = new wxTextCtrl(punchPanel, ID_IDFIELD, "", wxPoint(124, 109), wxSize(121, 21), wxTE_PROCESS_ENTER,
+    idField = new wxTextCtrl(punchPanel, ID_IDFIELD, "", punchlayout::idField.GetPosition(), punchlayout::idField.GetSize(), wxTE_PROCESS_ENTER,
                              wxDefaultValidator, "idField");
     idField->SetFont(sansFont());
 
-    idLabel = new wxStaticText(punchPanel, ID_IDLABEL, "ID:", wxPoint(98, 108), wxSize(23, 22), wxALIGN_RIGHT,
+    idLabel = new wxStaticText(punchPanel, ID_IDLABEL, "ID:", punchlayout::idLabel.GetPosition(), punchlayout::idLabel.GetSize(), wxALIGN_RIGHT,
                                "idLabel");
     idLabel->SetFont(labelFont());
 
@@ -271,48 +274,48 @@ void OstrelFrm::CreateGUIControls()
     const wxFont detailFont = swissFont(9, wxFONTWEIGHT_NORMAL, "Arial");
     const wxFont timeFont = swissFont(9, wxFONTWEIGHT_BOLD, "Arial");
 
-    nameField = shownField(ID_NAMEFIELD, wxPoint(124, 142), wxSize(250, 23), detailFont, "nameField");
-    deptField = shownField(ID_DEPTFIELD, wxPoint(124, 173), wxSize(125, 23), detailFont, "deptField");
-    deptLabel = rightLabel(ID_DEPTLABEL, "Department:", wxPoint(26, 170), wxSize(94, 22), "deptLabel");
+    nameField = shownField(ID_NAMEFIELD, punchlayout::nameField.GetPosition(), punchlayout::nameField.GetSize(), detailFont, "nameField");
+    deptField = shownField(ID_DEPTFIELD, punchlayout::deptField.GetPosition(), punchlayout::deptField.GetSize(), detailFont, "deptField");
+    deptLabel = rightLabel(ID_DEPTLABEL, "Department:", punchlayout::deptLabel.GetPosition(), punchlayout::deptLabel.GetSize(), "deptLabel");
 
-    dateTimeBox = new wxStaticBox(punchPanel, ID_DATETIMEBOX, "Date/Time", wxPoint(17, 204), wxSize(425, 97));
+    dateTimeBox = new wxStaticBox(punchPanel, ID_DATETIMEBOX, "Date/Time", punchlayout::dateTimeBox.GetPosition(), punchlayout::dateTimeBox.GetSize());
     dateTimeBox->SetFont(boxFont());
 
-    dateInField = shownField(ID_DATEINFIELD, wxPoint(93, 234), wxSize(120, 23), timeFont, "dateInField");
+    dateInField = shownField(ID_DATEINFIELD, punchlayout::dateInField.GetPosition(), punchlayout::dateInField.GetSize(), timeFont, "dateInField");
     dateInField->SetForegroundColour(punchInColour);
-    timeInField = shownField(ID_TIMEINFIELD, wxPoint(93, 264), wxSize(120, 23), timeFont, "timeInField");
+    timeInField = shownField(ID_TIMEINFIELD, punchlayout::timeInField.GetPosition(), punchlayout::timeInField.GetSize(), timeFont, "timeInField");
     timeInField->SetForegroundColour(punchInColour);
-    dateInLabel = rightLabel(ID_DATEINLABEL, "Date In:", wxPoint(29, 232), wxSize(60, 22), "dateInLabel");
-    timeInLabel = rightLabel(ID_TIMEINLABEL, "Time In:", wxPoint(29, 264), wxSize(61, 22), "timeInLabel");
-    dateOutLabel = rightLabel(ID_DATEOUTLABEL, "Date Out:", wxPoint(223, 232), wxSize(72, 22), "dateOutLabel");
-    dateOutField = shownField(ID_DATEOUTFIELD, wxPoint(297, 234), wxSize(120, 23), timeFont, "dateOutField");
+    dateInLabel = rightLabel(ID_DATEINLABEL, "Date In:", punchlayout::dateInLabel.GetPosition(), punchlayout::dateInLabel.GetSize(), "dateInLabel");
+    timeInLabel = rightLabel(ID_TIMEINLABEL, "Time In:", punchlayout::timeInLabel.GetPosition(), punchlayout::timeInLabel.GetSize(), "timeInLabel");
+    dateOutLabel = rightLabel(ID_DATEOUTLABEL, "Date Out:", punchlayout::dateOutLabel.GetPosition(), punchlayout::dateOutLabel.GetSize(), "dateOutLabel");
+    dateOutField = shownField(ID_DATEOUTFIELD, punchlayout::dateOutField.GetPosition(), punchlayout::dateOutField.GetSize(), timeFont, "dateOutField");
     dateOutField->SetForegroundColour(punchOutColour);
-    timeOutLabel = rightLabel(ID_TIMEOUTLABEL, "Time Out:", wxPoint(222, 264), wxSize(73, 22), "timeOutLabel");
-    timeOutField = shownField(ID_TIMEOUTFIELD, wxPoint(297, 264), wxSize(120, 23), timeFont, "timeOutField");
+    timeOutLabel = rightLabel(ID_TIMEOUTLABEL, "Time Out:", punchlayout::timeOutLabel.GetPosition(), punchlayout::timeOutLabel.GetSize(), "timeOutLabel");
+    timeOutField = shownField(ID_TIMEOUTFIELD, punchlayout::timeOutField.GetPosition(), punchlayout::timeOutField.GetSize(), timeFont, "timeOutField");
     timeOutField->SetForegroundColour(punchOutColour);
-    nameLabel = rightLabel(ID_NAMELABEL, "Name:", wxPoint(70, 139), wxSize(50, 22), "nameLabel");
+    nameLabel = rightLabel(ID_NAMELABEL, "Name:", punchlayout::nameLabel.GetPosition(), punchlayout::nameLabel.GetSize(), "nameLabel");
 
-    statusBox = new wxStaticBox(punchPanel, ID_STATUSBOX, "Status", wxPoint(18, 307), wxSize(425, 92));
+    statusBox = new wxStaticBox(punchPanel, ID_STATUSBOX, "Status", punchlayout::statusBox.GetPosition(), punchlayout::statusBox.GetSize());
     statusBox->SetFont(boxFont());
 
-    statusText = new wxStaticText(punchPanel, ID_STATUSTEXT, " ", wxPoint(24, 332), wxSize(417, 54),
+    statusText = new wxStaticText(punchPanel, ID_STATUSTEXT, " ", punchlayout::statusText.GetPosition(), punchlayout::statusText.GetSize(),
                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "statusText");
     statusText->SetFont(swissFont(26, wxFONTWEIGHT_BOLD, "Arial Black"));
     statusText->SetForegroundColour(punchOutColour);
 
-    noteText = new wxStaticText(punchPanel, ID_NOTETEXT, "", wxPoint(24, 381), wxSize(417, 16),
+    noteText = new wxStaticText(punchPanel, ID_NOTETEXT, "", punchlayout::noteText.GetPosition(), punchlayout::noteText.GetSize(),
                                 wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "noteText");
     noteText->SetFont(swissFont(9, wxFONTWEIGHT_BOLD, "Microsoft Sans Serif"));
 
-    clearButton = new wxButton(punchPanel, ID_CLEARBUTTON, "&Clear Fields", wxPoint(256, 109), wxSize(75, 25), 0,
+    clearButton = new wxButton(punchPanel, ID_CLEARBUTTON, "&Clear Fields", punchlayout::clearButton.GetPosition(), punchlayout::clearButton.GetSize(), 0,
                                wxDefaultValidator, "clearButton");
     clearButton->SetFont(sansFont());
 
-    clockBox = new wxStaticBox(punchPanel, ID_CLOCKBOX, "Clock", wxPoint(17, 17), wxSize(424, 52),
+    clockBox = new wxStaticBox(punchPanel, ID_CLOCKBOX, "Clock", punchlayout::clockBox.GetPosition(), punchlayout::clockBox.GetSize(),
                                wxRAISED_BORDER);
     clockBox->SetFont(swissFont(10, wxFONTWEIGHT_BOLD, "Arial Black"));
 
-    clockLabel = new wxStaticText(punchPanel, ID_CLOCKLABEL, "Clock:", wxPoint(25, 35), wxSize(405, 27),
+    clockLabel = new wxStaticText(punchPanel, ID_CLOCKLABEL, "Clock:", punchlayout::clockLabel.GetPosition(), punchlayout::clockLabel.GetSize(),
                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "clockLabel");
     clockLabel->SetFont(swissFont(14, wxFONTWEIGHT_BOLD, "Impact"));
     clockLabel->SetForegroundColour(wxColour(0, 128, 0));
@@ -482,6 +485,13 @@ void OstrelFrm::setIdleReturnDelay(int milliseconds)
         noteActivity();
 }
 
+void OstrelFrm::setIdleClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    idleClock = std::move(clock);
+    if (idleTimer->IsRunning())
+        noteActivity();
+}
+
 void OstrelFrm::deliver(std::function<void()> answer)
 {
     {
@@ -521,6 +531,7 @@ void OstrelFrm::resultTimerTimer(wxTimerEvent&)
 
 void OstrelFrm::noteActivity()
 {
+    lastActivity = idleClock();
     if (idleTimer)
         idleTimer->StartOnce(idleReturnMs);
 }
@@ -530,6 +541,13 @@ void OstrelFrm::idleTimerTimer(wxTimerEvent&)
     // Whoever has a dialog open is still at the kiosk: ask again after another wait.
     if (activityWatch->modalOpen()) {
         noteActivity();
+        return;
+    }
+    // The timer is started again on each activity, so by the kiosk's own clock the wait is over; a clock
+    // of a test's own says when.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(idleClock() - lastActivity);
+    if (waited.count() < idleReturnMs) {
+        idleTimer->StartOnce(std::max(1, idleReturnMs - static_cast<int>(waited.count())));
         return;
     }
     clearLogsPage();
@@ -660,10 +678,7 @@ void OstrelFrm::logsSearchByChoiceSelected(wxCommandEvent&)
 
 void OstrelFrm::resetLogsGrid()
 {
-    logsGrid->ClearGrid();
-    const int extraRows = logsGrid->GetNumberRows() - 1;
-    if (extraRows > 0)
-        logsGrid->DeleteRows(0, extraRows);
+    emptyGrid(*logsGrid);
     logsRowCount = 0;
 }
 
@@ -714,15 +729,12 @@ void OstrelFrm::showLogs(const std::vector<std::vector<std::string>>& rows, cons
 {
     resetLogsGrid();
     logsListed = listed;
-    if (rows.empty()) {
+    if (rows.empty())
         wxLogMessage("No Logs Found.");
-    } else {
+    else
         logsRowCount = static_cast<int>(rows.size());
-        logsGrid->AppendRows(logsRowCount - 1);
-    }
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            logsGrid->SetCellValue(static_cast<int>(r), static_cast<int>(c), fromStore(rows[r][c]));
+    fillGrid(*logsGrid, static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows.front().size()),
+             [&](int row, int column) { return fromStore(rows[static_cast<size_t>(row)][static_cast<size_t>(column)]); });
 
     fixSize(*logsGrid, logsListSize);
     logsGrid->AutoSizeColumns(true);

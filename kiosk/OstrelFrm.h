@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ public:
 
     /// How long the kiosk waits without a key or click before it goes back to punching; tests shorten it.
     void setIdleReturnDelay(int milliseconds);
+    /// The clock the idle wait is measured by; tests move their own.
+    void setIdleClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     /// How long a punch's result stays on the punch page before it is emptied for the next person.
     void setResultClearDelay(int milliseconds);
@@ -257,6 +260,8 @@ private:
     void choosePolicyLevel(int stored);
 
     int idleReturnMs;
+    std::function<std::chrono::steady_clock::time_point()> idleClock;
+    std::chrono::steady_clock::time_point lastActivity;
     int resultClearMs;
     int punchesWaiting = 0;
     int readsWaiting = 0;

@@ -3,6 +3,7 @@
 #include "kiosk/punchjournal.h"
 #include "store/connection.h"
 #include "store/db.h"
+#include "store/failure.h"
 
 #include <sqlite3.h>
 
@@ -17,10 +18,13 @@ namespace {
 /// How long closing the kiosk waits for a store call in progress before leaving it behind.
 constexpr auto stopWait = std::chrono::milliseconds(1000);
 
-/// A failure after which the same punch may succeed later: the server did not answer, or not in time.
-bool storeAway(int resultCode)
+/// A failure after which the same punch may succeed later: the server did not answer, or not in time, or
+/// lost the answer to its commit.
+bool storeAway(const std::string& storeName, int resultCode)
 {
-    return resultCode == SQLITE_CANTOPEN || resultCode == SQLITE_BUSY;
+    const store::Failure failure = store::failureOf(storeName, resultCode);
+    return failure == store::Failure::unavailable || failure == store::Failure::busy
+           || failure == store::Failure::maybeDone;
 }
 
 void fill(kiosktext::PunchReport& report, const SQLiteDB& db)
@@ -183,7 +187,7 @@ kiosktext::PunchReport KioskWorker::State::punchNow(const std::string& id, const
     SQLiteDB db(store);
     db.lookUpAndPunch(id, punchId);
     fill(report, db);
-    if (onServer && storeAway(db.resultCode)) {
+    if (onServer && storeAway(store, db.resultCode)) {
         const punchjournal::Entry scan{punchId, scanStamp, id};
         if (punchjournal::record(scan, journal)) {
             journalWaiting = true;
@@ -203,7 +207,7 @@ bool KioskWorker::State::sendJournal(const std::string& punchId, kiosktext::Punc
     for (const punchjournal::Entry& scan : punchjournal::waiting(journal)) {
         SQLiteDB db(store);
         db.lookUpAndPunchLate(scan.id, scan.scanStamp, scan.punchId);
-        if (storeAway(db.resultCode))
+        if (storeAway(store, db.resultCode))
             return false;
         const bool shownNow = report != nullptr && scan.punchId == punchId;
         auto settled = punchjournal::Entry::State::sent;

@@ -82,9 +82,10 @@ LRESULT DESKTOP_SHELL_HOOK_CALL KeyboardProc(int code, WPARAM wParam, LPARAM lPa
     return desktop_shell::callNextHook(keyboardHook, code, wParam, lParam);
 }
 
-OSControls::OSControls()
+OSControls::OSControls(store::ChangeWatch::Clocks watchClocks)
     : wxThread(wxTHREAD_JOINABLE), policyStore(std::make_unique<SQLiteDB>(store::programStore())),
-      policyWatch(std::make_unique<store::ChangeWatch>(store::programStore()))
+      policyWatch(std::make_unique<store::ChangeWatch>(store::programStore(), std::chrono::seconds(5),
+                                                       std::chrono::seconds(2), std::move(watchClocks)))
 {
     runPolicy();
 }

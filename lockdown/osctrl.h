@@ -7,11 +7,9 @@
 #include <memory>
 
 #include "lockdown/desktop_shell.h"
+#include "store/changewatch.h"
 
 class SQLiteDB;
-namespace store {
-class ChangeWatch;
-}
 
 /// The virtual-key codes the keyboard hook decides on, and the key event's flag for a held Alt.
 namespace lockdownkeys {
@@ -41,7 +39,8 @@ class OSControls : public wxThread
 {
 public:
     /// Applies the stored level once, on the calling thread; the thread itself starts with Create and Run.
-    OSControls();
+    /// The clocks tell how long an unchanged store is trusted between reads; tests drive their own.
+    explicit OSControls(store::ChangeWatch::Clocks watchClocks = store::ChangeWatch::realClocks());
     ~OSControls() override;
 
     void runPolicy();

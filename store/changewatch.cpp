@@ -104,18 +104,23 @@ ChangeWatch::Stamp ChangeWatch::stampOf(const std::string& fileName)
     return stamp;
 }
 
+ChangeWatch::Clocks ChangeWatch::realClocks()
+{
+    return {[] { return std::chrono::steady_clock::now(); }, wallClockNs};
+}
+
 ChangeWatch::ChangeWatch(std::string fileName, std::chrono::milliseconds longestTrust,
-                         std::chrono::milliseconds fileTimeStep)
-    : fileName_(std::move(fileName)), longestTrust_(longestTrust),
+                         std::chrono::milliseconds fileTimeStep, Clocks clocks)
+    : fileName_(std::move(fileName)), clocks_(std::move(clocks)), longestTrust_(longestTrust),
       fileTimeStepNs_(std::chrono::duration_cast<std::chrono::nanoseconds>(fileTimeStep).count())
 {
 }
 
 bool ChangeWatch::unchanged()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clocks_.steady();
     // Read before the stamp, so a write after it carries a later file time than anything stamped.
-    pendingWallNs_ = wallClockNs();
+    pendingWallNs_ = clocks_.wallNs();
     pending_ = stampOf(fileName_);
     pendingAt_ = now;
     return trusted_ && pending_ == last_ && now - lastRead_ < longestTrust_;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace store {
@@ -13,10 +14,21 @@ namespace store {
 class ChangeWatch
 {
 public:
+    /// The clocks it reads: a steady one for how long a read is trusted, and the wall clock that file times
+    /// are written by (nanoseconds since 1970). Tests drive their own.
+    struct Clocks
+    {
+        std::function<std::chrono::steady_clock::time_point()> steady;
+        std::function<std::int64_t()> wallNs;
+    };
+    /// The computer's own clocks.
+    static Clocks realClocks();
+
     /// File times move in steps of the file system's clock, down to 2 s on some: a file stamped within
     /// fileTimeStep of the moment it was looked at could be written again under the same time.
     explicit ChangeWatch(std::string fileName, std::chrono::milliseconds longestTrust = std::chrono::seconds(5),
-                         std::chrono::milliseconds fileTimeStep = std::chrono::seconds(2));
+                         std::chrono::milliseconds fileTimeStep = std::chrono::seconds(2),
+                         Clocks clocks = realClocks());
 
     /// True when the store is surely as it was when the last successful read began. When false, the caller
     /// reads the store and then tells readDone whether that read succeeded.
@@ -52,6 +64,7 @@ public:
 
 private:
     std::string fileName_;
+    Clocks clocks_;
     std::chrono::milliseconds longestTrust_;
     std::int64_t fileTimeStepNs_;
     bool trusted_ = false;

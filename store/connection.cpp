@@ -110,10 +110,21 @@ bool isServerName(const std::string& storeName)
     return false;
 }
 
-Connection::Connection(const std::string& storeName, Open mode)
-    : onServer_(isServerName(storeName)), storeName_(storeName)
+Failure failureOf(const std::string& storeName, int resultCode)
 {
-    if (onServer_) {
+    return isServerName(storeName) ? engine::serverFailure(resultCode) : engine::fileFailure(resultCode);
+}
+
+std::string codeText(int resultCode)
+{
+    if (resultCode == engine::commitUnanswered)
+        return "the connection was lost before the change was confirmed, so it may have been made";
+    return sqlite3_errstr(resultCode);
+}
+
+Connection::Connection(const std::string& storeName, Open mode) : storeName_(storeName)
+{
+    if (isServerName(storeName)) {
         session_ = engine::openServer(storeName);
         openCode_ = session_->openCode();
         noteOpen(storeName);
@@ -174,11 +185,6 @@ std::string Connection::errorMessage() const
     if (session_ == nullptr)
         return sqlite3_errstr(openCode_);
     return session_->errorMessage();
-}
-
-sqlite3* Connection::handle() const
-{
-    return session_ != nullptr ? session_->handle() : nullptr;
 }
 
 bool Connection::checkOpen(int& resultCode) const

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-
 namespace store {
 
 namespace engine {
@@ -57,9 +55,8 @@ public:
     bool isOpen() const { return openCode_ == 0; }
     int openCode() const { return openCode_; }
     std::string errorMessage() const;
-    bool onServer() const { return onServer_; }
-    /// The store file's engine handle; null on a server.
-    sqlite3* handle() const;
+    /// The engine of an open connection, for the store's own maintenance (schema, checks, copies).
+    engine::Session& session() const { return *session_; }
 
     /// True when open; otherwise gives the open failure's code in resultCode, as every statement on the
     /// store does, and writes the "Can't open database" line to standard error when the store was not
@@ -104,7 +101,6 @@ private:
 
     std::unique_ptr<engine::Session> session_;
     int openCode_ = 0;
-    bool onServer_ = false;
     bool counted_ = false; // holds a place among the process's open store files (see ConnectionPause)
     std::string storeName_;
 

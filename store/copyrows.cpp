@@ -1,8 +1,9 @@
 #include "store/copyrows.h"
 
 #include "store/connection.h"
+#include "store/engines/engine.h"
 #include "store/kiosk_role.h"
-#include "store/schema.h"
+#include "store/upkeep.h"
 #include "domain/cleantext.h"
 
 #include <sqlite3.h>
@@ -53,19 +54,6 @@ const Table optionalTables[] = {
       "new_date_out", "new_time_out", "reason"}},
 };
 
-/// True when the store holds the table; the catalog is asked, so a missing one ends nothing.
-int hasTable(Connection& connection, const std::string& name, bool& has)
-{
-    std::vector<std::string> n;
-    const int rc = connection.run(connection.onServer()
-                                      ? "select count(*) from pg_tables where schemaname = current_schema()"
-                                        " and tablename = ?"
-                                      : "select count(*) from sqlite_master where type = 'table' and name = ?",
-                                  {name}, &n);
-    has = rc == SQLITE_OK && n.size() == 1 && n[0] != "0";
-    return rc;
-}
-
 /// The row a copy cannot move, named so that it can be found and mended in the source.
 std::string unmovable(const Table& table, long long row, std::string_view first, const char* column,
                       cleantext::Fault fault)
@@ -109,12 +97,11 @@ int copyRows(Connection& source, Connection& dest, std::string& error, bool make
     if (write.beginCode() != SQLITE_OK)
         return failed(dest, write.beginCode());
     if (makeTables) {
-        // A file's tables are made outside a transaction (its journal mode cannot change inside one).
-        if (!dest.onServer()) {
+        if (!dest.session().makesTablesInTransaction()) {
             error = "the tables of a store file are made before the copy";
             return SQLITE_MISUSE;
         }
-        if (const int rc = dest.runScript(serverSchemaSql()); rc != SQLITE_OK)
+        if (const int rc = dest.runScript(dest.session().schema()); rc != SQLITE_OK)
             return failed(dest, rc);
         if (const int rc = installKioskFunctions(dest); rc != SQLITE_OK)
             return failed(dest, rc);

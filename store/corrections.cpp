@@ -2,7 +2,8 @@
 #include "store/db.h"
 
 #include "store/connection.h"
-#include "store/schema.h"
+#include "store/engines/engine.h"
+#include "store/upkeep.h"
 #include "store/store_zone.h"
 #include "domain/timezone.h"
 
@@ -63,28 +64,14 @@ struct Shift
     Stamp out;
 };
 
-/// The statement that makes the change log in a store made before it, taken from the schema itself.
-std::string correctionsTableSql(bool onServer)
+/// The statement that makes the change log in a store made before it, taken from the engine's schema itself.
+std::string correctionsTableSql(store::Connection& connection)
 {
-    const std::string schema = onServer ? store::serverSchemaSql() : store::schemaSql();
+    const std::string schema = connection.session().schema();
     const auto start = schema.find("CREATE TABLE IF NOT EXISTS corrections");
     const auto end = schema.find(';', start);
     return start == std::string::npos || end == std::string::npos ? std::string()
                                                                    : schema.substr(start, end - start);
-}
-
-/// True when the store has a change log; a read in a store never corrected finds none.
-int hasCorrectionsTable(store::Connection& connection, bool& present)
-{
-    std::vector<std::string> rows;
-    const int rc = connection.onServer()
-                       ? connection.run("select 1 from pg_tables where schemaname = current_schema()"
-                                        " and tablename = 'corrections'",
-                                        {}, &rows)
-                       : connection.run("select 1 from sqlite_master where type = 'table' and name = 'corrections'",
-                                        {}, &rows);
-    present = !rows.empty();
-    return rc;
 }
 
 class Change
@@ -118,6 +105,13 @@ public:
                && !record_.out.time.empty();
     }
     const Shift& record() const { return record_; }
+
+    /// Reads the open record, then the shift that signs in at in.
+    int readShift(const Stamp& in, std::optional<Shift>& shift)
+    {
+        const int rc = readOpenRecord();
+        return rc != 0 ? rc : find(in, shift);
+    }
 
     /// The employee's shift that signs in at the stamp: the latest completed row, else the open record.
     int find(const Stamp& in, std::optional<Shift>& shift)
@@ -218,9 +212,9 @@ public:
     {
         // Made by the first correction of a store older than it; only when missing, as that needs more rights.
         bool present = false;
-        int rc = hasCorrectionsTable(c_, present);
+        int rc = store::hasTable(c_, "corrections", present);
         if (rc == 0 && !present)
-            rc = c_.run(correctionsTableSql(c_.onServer()));
+            rc = c_.run(correctionsTableSql(c_));
         long long now = 0;
         if (rc == 0)
             rc = c_.now(now);
@@ -256,11 +250,9 @@ shifts::Problem SQLiteDB::changeShift(const std::string& id, const Stamp* oldIn,
     Problem problem = Problem::none;
     const int rc = inOneTransaction([&](store::Connection& connection) {
         Change change(connection, id);
-        int rc = change.readOpenRecord();
         std::optional<Shift> shift;
-        if (rc == 0 && oldIn != nullptr)
-            rc = change.find(*oldIn, shift);
-        else if (rc == 0 && change.isOpen())
+        int rc = oldIn != nullptr ? change.readShift(*oldIn, shift) : change.readOpenRecord();
+        if (rc == 0 && oldIn == nullptr && change.isOpen())
             shift = Shift{"", change.record().in, {}};
         if (rc != 0)
             return rc;
@@ -364,10 +356,8 @@ shifts::Problem SQLiteDB::removeShift(std::string id, Stamp in, std::string reas
     Problem problem = Problem::none;
     const int rc = inOneTransaction([&](store::Connection& connection) {
         Change change(connection, id);
-        int rc = change.readOpenRecord();
         std::optional<Shift> shift;
-        if (rc == 0)
-            rc = change.find(in, shift);
+        int rc = change.readShift(in, shift);
         if (rc != 0)
             return rc;
         if (!shift) {
@@ -489,7 +479,7 @@ void SQLiteDB::getCorrections(std::string fromDate, std::string toDate)
     if (!connection.checkOpen(resultCode))
         return;
     bool present = false;
-    resultCode = hasCorrectionsTable(connection, present);
+    resultCode = store::hasTable(connection, "corrections", present);
     if (resultCode != 0 || !present)
         return;
     // changed is "YYYY-MM-DD HH:MM:SS": a day's changes sort between the day and the day after it.

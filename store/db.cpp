@@ -329,7 +329,7 @@ void SQLiteDB::punchOn(store::Connection& connection, const std::string& id, boo
         return;
     }
     // A server's late punches go only through its own function, which a kiosk's role may call.
-    if (late && connection.onServer()) {
+    if (late && store::isServerName(dbName)) {
         setOpenRecord({});
         resultCode = SQLITE_AUTH;
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/failure.h"
 #include "domain/shiftcheck.h"
 
 #include <functional>
@@ -46,6 +47,9 @@ public:
     int exe(std::string sql, bool refresh, std::vector<std::string> params = {});
     /// Keeps exe(sql, {"text"}) a bound value: without it a lone literal would convert to refresh.
     int exe(std::string sql, std::initializer_list<const char*> params);
+
+    /// What resultCode stands for, in the store's own words.
+    store::Failure failure() const { return store::failureOf(dbName, resultCode); }
 
     /// Writes every row of one statement to fileName as records of columns values, the bytes CSV::write
     /// gives for the statement's whole result, but row by row, so a table of any size needs little memory.

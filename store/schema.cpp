@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/connection.h"
+#include "store/engines/engine.h"
 #include "store/kiosk_role.h"
 
 namespace store {
@@ -12,8 +13,9 @@ int createSchema(const std::string& storeName, std::string& error)
         error = connection.errorMessage();
         return connection.openCode();
     }
-    if (!connection.onServer()) {
-        const int rc = connection.runScript(schemaSql());
+    // A file's journal mode cannot change inside a transaction.
+    if (!connection.session().makesTablesInTransaction()) {
+        const int rc = connection.runScript(connection.session().schema());
         if (rc != 0)
             error = connection.errorMessage();
         return rc;
@@ -22,7 +24,7 @@ int createSchema(const std::string& storeName, std::string& error)
     Transaction transaction(connection);
     int rc = transaction.beginCode();
     if (rc == 0)
-        rc = connection.runScript(serverSchemaSql());
+        rc = connection.runScript(connection.session().schema());
     if (rc == 0)
         rc = installKioskFunctions(connection);
     if (rc == 0)

@@ -2,6 +2,7 @@
 
 #include "domain/timezone.h"
 #include "store/connection.h"
+#include "store/engines/engine.h"
 
 #include <sqlite3.h>
 
@@ -55,12 +56,11 @@ std::string zoneNameProblem(Connection& connection, const std::string& name)
     std::string why;
     if (!payroll::TimeZone::named(name, &why))
         return why;
-    if (connection.onServer()) {
-        // The server stamps in the zone by its own list: a name only the files know would stop every punch.
+    if (const char* zoneKnown = connection.isOpen() ? connection.session().zoneKnown() : nullptr) {
         // A savepoint keeps a refusal from ending a transaction the caller is in.
         const bool inner = connection.run("SAVEPOINT zone_name") == SQLITE_OK;
         std::vector<std::string> known;
-        const int rc = connection.run("select count(*) from pg_timezone_names where name = ?1", {name}, &known);
+        const int rc = connection.run(zoneKnown, {name}, &known);
         if (inner)
             connection.run(rc == SQLITE_OK ? "RELEASE zone_name" : "ROLLBACK TO zone_name");
         if (rc != SQLITE_OK)

@@ -1,16 +1,13 @@
 #include "store/upkeep.h"
 
 #include "store/connection.h"
+#include "store/engines/engine.h"
 #include "store/db.h"
 #include "domain/cleantext.h"
 #include "store/store_zone.h"
 #include "domain/payroll_time.h"
 
 #include <sqlite3.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <thread>
 
 namespace store {
 
@@ -28,33 +25,26 @@ int checkpoint(const std::string& fileName, bool& blocked)
     int code = 0;
     if (!connection.checkOpen(code))
         return code;
-    std::vector<std::string> rows;
-    code = connection.run("pragma wal_checkpoint(TRUNCATE)", {}, &rows);
-    // Its first cell is 1 when a reader kept the checkpoint from going through.
-    blocked = code == SQLITE_OK && (rows.empty() || rows[0] != "0");
-    return code;
+    return connection.session().checkpoint(blocked);
 }
 
 namespace {
 
-/// Steps a backup to its end as one step, so no commit on the source can slip in halfway, trying again
-/// while the other side is locked, up to patience.
-CopyOutcome stepBackup(sqlite3_backup* backup, std::chrono::seconds patience)
+/// A copy between two open stores as the engine made it.
+CopyOutcome outcomeOf(const engine::Backup& copied)
 {
     using Step = CopyOutcome::Step;
-    const auto giveUp = std::chrono::steady_clock::now() + patience;
-    int rc = SQLITE_OK;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < giveUp);
-    const int finish = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return {rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Step::locked : Step::copy, rc, sqlite3_errstr(rc)};
-    if (finish != SQLITE_OK)
-        return {Step::copy, finish, sqlite3_errstr(finish)};
-    return {};
+    switch (copied.step) {
+    case engine::Backup::Step::done:
+        return {};
+    case engine::Backup::Step::start:
+        return {Step::start, copied.code, copied.message};
+    case engine::Backup::Step::locked:
+        return {Step::locked, copied.code, copied.message};
+    case engine::Backup::Step::copy:
+        break;
+    }
+    return {Step::copy, copied.code, copied.message};
 }
 
 }
@@ -68,61 +58,38 @@ CopyOutcome copyStore(const std::string& source, const std::string& dest, std::c
     Connection to(dest);
     if (!to.isOpen())
         return {Step::openCopy, to.openCode(), to.errorMessage()};
-    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-    if (backup == nullptr)
-        return {Step::start, sqlite3_errcode(to.handle()), to.errorMessage()};
-    return stepBackup(backup, patience);
+    return outcomeOf(from.session().backupInto(to.session(), patience));
 }
 
 CopyOutcome restoreStore(Connection& source, Connection& dest, std::chrono::seconds patience)
 {
     using Step = CopyOutcome::Step;
-    if (!source.isOpen() || source.handle() == nullptr)
+    if (!source.isOpen())
         return {Step::openSource, source.openCode(), source.errorMessage()};
-    if (!dest.isOpen() || dest.handle() == nullptr)
+    if (!dest.isOpen())
         return {Step::openCopy, dest.openCode(), dest.errorMessage()};
-    // A store in WAL mode takes only pages of its own size.
-    std::vector<std::string> sizes;
-    if (source.run("pragma page_size", {}, &sizes) == SQLITE_OK && dest.run("pragma page_size", {}, &sizes) == SQLITE_OK
-        && sizes.size() == 2 && sizes[0] != sizes[1])
-        return {Step::start, SQLITE_MISMATCH,
-                "the backup's pages are of " + sizes[0] + " bytes and the store's of " + sizes[1]
-                    + " (copy it into a new store with 'ostrel-setup copy' instead)"};
-    // Through dest's own pager and locks: the pages go into its WAL as one commit, so no connection of any
-    // program reads a file that changed beneath it, and a failure leaves dest as it was.
-    sqlite3_backup* backup = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
-    if (backup == nullptr)
-        return {Step::start, sqlite3_errcode(dest.handle()), dest.errorMessage()};
-    return stepBackup(backup, patience);
+    return outcomeOf(dest.session().restoreFrom(source.session(), patience));
 }
 
 int integrityCheck(Connection& connection, std::vector<std::string>& lines)
 {
-    std::vector<std::string> size;
-    int rc = connection.run("select page_count * page_size from pragma_page_count, pragma_page_size", {}, &size);
-    if (rc != SQLITE_OK)
-        return rc;
-    const long long bytes = size.empty() ? 0 : std::atoll(size.front().c_str());
-    // The index look-ups jump about the file; with every page cached each is read once.
-    const long long kib = std::min(bytes, fullCheckCacheBytes) / 1024 + 2048;
-    rc = connection.run("pragma cache_size = -" + std::to_string(kib));
-    if (rc != SQLITE_OK)
-        return rc;
-    return connection.run("pragma integrity_check", {}, &lines);
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.session().check(lines);
 }
 
 int readTableList(Connection& connection)
 {
-    if (connection.onServer())
-        return connection.run("select count(*) from information_schema.tables");
-    return connection.run("select count(*) from sqlite_master");
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.run(connection.session().tableList());
 }
 
 int countRows(Connection& connection, std::string& employees, std::string& historyRows)
 {
     std::vector<std::string> n;
     const int code = connection.run("select (select count(*) from staff), (select count(*) from logs_time_io)", {}, &n);
-    if (code == SQLITE_OK && n.size() == 2) {
+    if (code == 0 && n.size() == 2) {
         employees = n[0];
         historyRows = n[1];
     }
@@ -144,21 +111,16 @@ const std::vector<TableShape>& tableShapes()
 
 int tableColumns(Connection& connection, const std::string& table, std::vector<std::string>& columns)
 {
-    // A server's tables end in rowid, the order of writing that a file keeps unasked: not one of the columns.
-    // The catalog, not the information schema, which hides the tables a role may not read.
-    if (connection.onServer())
-        return connection.run("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid"
-                              " where c.relnamespace = current_schema()::regnamespace and c.relname = ?"
-                              " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
-                              {table}, &columns);
-    return connection.run("select name from pragma_table_info(?)", {table}, &columns);
+    if (!connection.isOpen())
+        return connection.openCode();
+    return connection.run(connection.session().tableColumns(), {table}, &columns);
 }
 
 int settingRows(Connection& connection, const std::string& key, std::string& count)
 {
     std::vector<std::string> n;
     const int code = connection.run("select count(*) from config where key = ?", {key}, &n);
-    if (code == SQLITE_OK && !n.empty())
+    if (code == 0 && !n.empty())
         count = n.front();
     return code;
 }
@@ -278,9 +240,19 @@ int uncleanCells(Connection& connection, std::vector<std::string>& labels)
 
 int triggersOf(Connection& connection, std::vector<std::string>& names)
 {
-    if (connection.onServer())
-        return SQLITE_OK;
-    return connection.run("select name from sqlite_master where type = 'trigger' order by name", {}, &names);
+    if (!connection.isOpen())
+        return connection.openCode();
+    const char* list = connection.session().triggerList();
+    return list == nullptr ? SQLITE_OK : connection.run(list, {}, &names);
+}
+
+int hasTable(Connection& connection, const std::string& name, bool& has)
+{
+    std::vector<std::string> n;
+    const int rc = connection.isOpen() ? connection.run(connection.session().tableCount(), {name}, &n)
+                                       : connection.openCode();
+    has = rc == SQLITE_OK && n.size() == 1 && n[0] != "0";
+    return rc;
 }
 
 int impossibleHolidays(Connection& connection, std::vector<std::string>& labels)

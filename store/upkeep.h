@@ -51,6 +51,9 @@ int triggersOf(Connection& connection, std::vector<std::string>& names);
 /// One label per holiday whose date is no real month and day (MM-DD).
 int impossibleHolidays(Connection& connection, std::vector<std::string>& labels);
 
+/// True in has when the store holds a table of that name; the catalog is asked, so a missing one ends nothing.
+int hasTable(Connection& connection, const std::string& name, bool& has);
+
 /// The first read of a check: it fails on a file that is no database.
 int readTableList(Connection& connection);
 

@@ -1,6 +1,7 @@
 // The console's Corrections page on a real window and a real store file: a forgotten sign-out corrected,
 // refused changes, who is in printed as a roll call, and the change log exported.
 #include "tests/support/admin_fixture.h"
+#include "tests/support/command_output.h"
 
 #include "admin/CorrectionsPage.h"
 #include "domain/shiftcheck.h"
@@ -30,19 +31,6 @@ std::string readAll(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string commandOutput(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
 }
 
 /// Ann forgot to sign out on Monday; her punch on Tuesday morning signed her out after 24 hours.

@@ -1,5 +1,6 @@
 // The Maintenance menu and the password dialog, on a real store.
 #include "tests/support/admin_fixture.h"
+#include "tests/support/own_dialog.h"
 
 #include "admin/setAdminPWDlg.h"
 #include "dialogs/sysPolicyDlg.h"
@@ -38,36 +39,6 @@ private:
     wxWindow* owner_;
     wxString typed_;
     int answer_;
-};
-
-/// A dialog the console opens on its own: identifier 1, the title, the own-dialog style; no parent, or
-/// the console it opens centred over.
-template <class Dialog>
-class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
-{
-public:
-    explicit ExpectOwnDialog(const wxString& title, wxWindow* over = nullptr) : title_(title), over_(over) {}
-
-protected:
-    int OnInvoked(Dialog* dlg) const override
-    {
-        EXPECT_EQ(dlg->GetParent(), over_);
-        if (over_) {
-            const wxPoint centre = dlg->GetScreenRect().GetPosition() + dlg->GetSize() / 2;
-            const wxPoint consoleCentre = over_->GetScreenRect().GetPosition() + over_->GetSize() / 2;
-            EXPECT_LE(std::abs(centre.x - consoleCentre.x), 2) << "centred over the console";
-            EXPECT_LE(std::abs(centre.y - consoleCentre.y), 2) << "centred over the console";
-        }
-        EXPECT_EQ(dlg->GetId(), 1);
-        EXPECT_EQ(text(dlg->GetTitle()), text(title_));
-        const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
-        EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
-        return wxID_CANCEL;
-    }
-
-private:
-    wxString title_;
-    wxWindow* over_;
 };
 
 }
@@ -236,9 +207,9 @@ TEST_F(Maintenance, TheMenuOpensThePasswordAndPolicyDialogsOnTheirOwn)
     frame->Move(0, 0);
     pumpEvents();
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETADMINPASSWORD),
-                  ExpectOwnDialog<setAdminPWDlg>("Set Admin Password", frame));
+                  ExpectOwnDialog<setAdminPWDlg>("Set Admin Password", wxID_CANCEL, {}, frame));
     wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_SETSYSTEMPOLICY),
-                  ExpectOwnDialog<sysPolicyDlg>("System Policy Settings"));
+                  ExpectOwnDialog<sysPolicyDlg>("System Policy Settings", wxID_CANCEL));
     ASSERT_TRUE(frame);
 }
 

@@ -1,5 +1,6 @@
 // The console's start-up: the password gate, the window as it opens, its menus, Exit, About and Help.
 #include "tests/support/admin_fixture.h"
+#include "tests/support/own_dialog.h"
 #include "tests/support/local_zone.h"
 
 #include "admin/CorrectionsPage.h"
@@ -33,34 +34,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/// A program dialog opened on its own: no parent, identifier 1, the given title and style.
-template <class Dialog>
-class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
-{
-public:
-    ExpectOwnDialog(const wxString& title, std::function<void(Dialog*)> check = {})
-        : title_(title), check_(std::move(check))
-    {
-    }
-
-protected:
-    int OnInvoked(Dialog* dlg) const override
-    {
-        EXPECT_EQ(dlg->GetParent(), nullptr);
-        EXPECT_EQ(dlg->GetId(), 1);
-        EXPECT_EQ(text(dlg->GetTitle()), text(title_));
-        const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
-        EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
-        if (check_)
-            check_(dlg);
-        return wxID_OK;
-    }
-
-private:
-    wxString title_;
-    std::function<void(Dialog*)> check_;
-};
 
 std::set<wxWindow*> topWindows()
 {
@@ -458,7 +431,7 @@ TEST_F(StartUp, ExitAsksFirstAndTheCloseBoxDoesNot)
 
 TEST_F(StartUp, AboutShowsTheConsolesNameAndVersion)
 {
-    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_ABOUT), ExpectOwnDialog<aboutDlg>("About", [](aboutDlg* about) {
+    wxTEST_DIALOG(menu(OstrelAdminFrm::ID_MNU_ABOUT), ExpectOwnDialog<aboutDlg>("About", wxID_OK, [](aboutDlg* about) {
                       EXPECT_EQ(text(about->aboutVerLabel->GetLabel()), "Ostrel Admin Version 1.03");
                       EXPECT_EQ(about->aboutVerLabel->GetSize(), wxSize(163, 17));
                       EXPECT_TRUE(about->aboutStaticBitmap->GetBitmap().IsOk());

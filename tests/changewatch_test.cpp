@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,19 @@ using namespace std::chrono_literals;
 // Short enough for a test; still far above the file time step of the file systems tests run on.
 constexpr auto testTimeStep = 100ms;
 
+/// Clocks the test moves: the steady one only when told, the wall clock as the computer's unless held.
+struct TestClocks
+{
+    std::chrono::steady_clock::time_point steady = std::chrono::steady_clock::now();
+    std::function<std::int64_t()> heldWall; // when set, the wall clock's answer
+
+    store::ChangeWatch::Clocks clocks()
+    {
+        const store::ChangeWatch::Clocks real = store::ChangeWatch::realClocks();
+        return {[this] { return steady; }, [this, real] { return heldWall ? heldWall() : real.wallNs(); }};
+    }
+};
+
 class ChangeWatchTest : public StoreTest
 {
 protected:
@@ -26,12 +40,14 @@ protected:
     std::unique_ptr<store::ChangeWatch> settledWatch(std::chrono::milliseconds longestTrust = std::chrono::hours(1))
     {
         std::this_thread::sleep_for(testTimeStep * 2);
-        auto watch = std::make_unique<store::ChangeWatch>("staff.db", longestTrust, testTimeStep);
+        auto watch = std::make_unique<store::ChangeWatch>("staff.db", longestTrust, testTimeStep, clocks_.clocks());
         EXPECT_FALSE(watch->unchanged()) << "nothing has been read yet";
         watch->readDone(true);
         EXPECT_TRUE(watch->unchanged()) << "a quiet store after a good read";
         return watch;
     }
+
+    TestClocks clocks_;
 };
 
 TEST_F(ChangeWatchTest, EveryKindOfChangeIsNoticed)
@@ -74,10 +90,12 @@ TEST_F(ChangeWatchTest, ReadsThatEarnNoTrust)
         const char* label;
         std::function<void()> before; // runs just before the read
         bool readSucceeds;
+        bool readAtTheWrite = false; // the wall clock stands at the store's newest file time when it is read
     };
     const Case cases[] = {
         // A write within one file time step of the read could be followed by another under the same time.
-        {"read right after a write", [] { sql("update config set value = '2' where key = 'syspolicy'"); }, true},
+        {"read right after a write", [] { sql("update config set value = '2' where key = 'syspolicy'"); }, true,
+         true},
         {"read that failed", [] {}, false},
         {"no store to read", [] { fs::remove("staff.db"); }, true},
     };
@@ -86,7 +104,10 @@ TEST_F(ChangeWatchTest, ReadsThatEarnNoTrust)
         removeStore();
         makeStore();
         std::this_thread::sleep_for(testTimeStep * 2);
-        store::ChangeWatch watch("staff.db", std::chrono::hours(1), testTimeStep);
+        clocks_.heldWall = nullptr;
+        if (c.readAtTheWrite)
+            clocks_.heldWall = [] { return store::ChangeWatch::stampOf("staff.db").newestNs(); };
+        store::ChangeWatch watch("staff.db", std::chrono::hours(1), testTimeStep, clocks_.clocks());
 
         c.before();
         EXPECT_FALSE(watch.unchanged());
@@ -99,7 +120,7 @@ TEST_F(ChangeWatchTest, ReadsThatEarnNoTrust)
 TEST_F(ChangeWatchTest, TrustRunsOutSoAMissedChangeIsStillReadInTime)
 {
     auto watch = settledWatch(300ms);
-    std::this_thread::sleep_for(400ms);
+    clocks_.steady += 400ms;
     EXPECT_FALSE(watch->unchanged());
     watch->readDone(true);
     EXPECT_TRUE(watch->unchanged()) << "trusted again after the fresh read";

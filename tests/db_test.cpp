@@ -1,5 +1,7 @@
 #include "store/connection.h"
 #include "store/db.h"
+#include "store/engines/engine.h"
+#include "store/failure.h"
 #include "tests/support/local_zone.h"
 #include "tests/support/temp_store.h"
 
@@ -169,6 +171,55 @@ TEST(Construction, StartsEmpty)
     EXPECT_FALSE(std::filesystem::exists("staff.db")) << "construction opens nothing";
 }
 
+// ---------------------------------------------------------------- failures in the store's words
+
+// Windows and tools choose their texts from these kinds, whichever engine gave the code.
+TEST(FailureKinds, EachEngineReadsItsCodesAsTheStoresOwnWords)
+{
+    using F = store::Failure;
+    struct Case
+    {
+        int code;
+        F onFile;
+        F onServer;
+    };
+    const Case cases[] = {
+        {SQLITE_OK, F::none, F::none},
+        {SQLITE_CONSTRAINT_PRIMARYKEY, F::duplicate, F::duplicate},
+        {SQLITE_BUSY_SNAPSHOT, F::busy, F::busy},
+        {SQLITE_LOCKED, F::busy, F::busy},
+        {SQLITE_READONLY_DBMOVED, F::readOnly, F::readOnly},
+        {SQLITE_NOTFOUND, F::notFound, F::notFound},
+        {SQLITE_CANTOPEN, F::unavailable, F::unavailable},
+        {SQLITE_NOTADB, F::notAStore, F::notAStore},
+        {SQLITE_IOERR_WRITE, F::diskError, F::diskError},
+        {SQLITE_FULL, F::full, F::full},
+        {SQLITE_CORRUPT, F::damaged, F::damaged},
+        {SQLITE_AUTH, F::denied, F::denied},
+        {SQLITE_NOMEM, F::noMemory, F::noMemory},
+        {SQLITE_ERROR, F::cannotRun, F::cannotRun},
+        {SQLITE_MISMATCH, F::badValue, F::badValue},
+        // Only a server connection can lose a COMMIT's answer; where that is not known it still cannot open.
+        {store::engine::commitUnanswered, F::unavailable, F::maybeDone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(store::failureOf("staff.db", c.code), c.onFile);
+        EXPECT_EQ(store::failureOf("postgresql:///staff?host=/tmp", c.code), c.onServer);
+    }
+}
+
+TEST_P(ExeTest, AnIdTakenTwiceIsToldAsADuplicateAndAMissingRowAsNotFound)
+{
+    SQLiteDB db(currentStore());
+    db.addStaff("1", "Sales", "Ann");
+    ASSERT_EQ(db.failure(), store::Failure::none);
+    db.addStaff("1", "Sales", "Ann again");
+    EXPECT_EQ(db.failure(), store::Failure::duplicate);
+    db.updateStaff("2", "Bob", "Sales", "7");
+    EXPECT_EQ(db.failure(), store::Failure::notFound);
+}
+
 // ---------------------------------------------------------------- statement and transaction guards
 
 using GuardTest = EngineTest;
@@ -314,7 +365,7 @@ TEST_P(GuardTest, AReadTransactionSeesOneSnapshotAndAWriteOneIsWholeOrNothing)
         if (!onServer()) {
             // The write lock of a file is taken at the start: a second writer is turned away at once, not half way.
             store::Connection third(currentStore());
-            sqlite3_busy_timeout(third.handle(), 0);
+            third.run("pragma busy_timeout = 0");
             store::Transaction refused(third);
             EXPECT_EQ(refused.beginCode(), SQLITE_BUSY);
         }

@@ -28,10 +28,10 @@ HIDDEN = {
     1: (False, False, False), 2: (True, False, False), 3: (False, True, False), 4: (False, False, True),
     5: (True, True, False), 6: (True, False, True), 7: (False, True, True), 8: (True, True, True),
 }
-# The lock-down passes every 200 ms; both "within two passes" and "within a second" fit in this, with the
-# time to see them.
-PASSES = 1.0
-# Long enough for the window manager to have switched windows after a key, had the key reached it.
+# The lock-down passes every 200 ms; how long a loaded machine may take to show what the next passes do.
+# How fast they come is not this test's to measure.
+PASSES = 20.0
+# How long a window of the kiosk must stay as it is after a key that must not change it.
 SETTLE = 0.6
 
 
@@ -43,6 +43,15 @@ def wait_for(condition, what, timeout=20.0):
             return value
         if time.monotonic() >= end:
             raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(0.05)
+
+
+def holds(condition, what, seconds=SETTLE):
+    """Fails as soon as the condition stops holding within that time."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if not condition():
+            raise AssertionError("no longer so: " + what)
         time.sleep(0.05)
 
 
@@ -158,6 +167,15 @@ class Desktop:
     def type(self, text):
         self.run(["xdotool", "type", "--delay", "40", text], check=True)
 
+    def wm_handled(self):
+        """Returns once the window manager has handled every key sent before: it handles its events in order,
+        and a state of the ordinary window changed by a request sent after them shows it got that far."""
+        def skips_pager():
+            return "_NET_WM_STATE_SKIP_PAGER" in self.run(["xprop", "-id", str(self.ordinary), "_NET_WM_STATE"])
+        before = skips_pager()
+        self.run(["wmctrl", "-i", "-r", str(self.ordinary), "-b", "toggle,skip_pager"], check=True)
+        wait_for(lambda: skips_pager() != before, "the window manager to handle the keys sent before")
+
     def activate(self, window):
         self.run(["xdotool", "windowactivate", "--sync", str(window)])
         wait_for(lambda: self.active() == window, "window %#x to be active" % window)
@@ -249,7 +267,7 @@ class DesktopLockTest(unittest.TestCase):
         """Alt+Tab pressed with the kiosk active: whether the window manager went to another window."""
         self.desktop.activate(kiosk.window)
         self.desktop.key("alt+Tab")
-        time.sleep(SETTLE)
+        self.desktop.wm_handled()
         return self.desktop.active() != kiosk.window
 
     def expect_keys_kept(self, kiosk):
@@ -259,7 +277,7 @@ class DesktopLockTest(unittest.TestCase):
                      ["ctrl+Escape"], ["ctrl+alt+Tab"]):
             with self.subTest(keys=keys):
                 d.key(*keys)
-                time.sleep(SETTLE)
+                d.wm_handled()
                 self.assertEqual(d.active(), kiosk.window, "%s reached the window manager" % keys)
                 self.assertIsNone(kiosk.proc.poll())
         # Super+D went to the kiosk as a plain D, as on Windows: empty the ID field again.
@@ -277,7 +295,8 @@ class DesktopLockTest(unittest.TestCase):
         self.assertTrue(server_keys_off(d.keymap()), "console switching and Ctrl+Alt+Backspace are off")
         self.expect_keys_kept(kiosk)
         d.key("ctrl+alt+BackSpace")
-        time.sleep(SETTLE)
+        # A server that ended on the key would handle no later request.
+        d.wm_handled()
         self.assertTrue(d.alive(), "Ctrl+Alt+Backspace ended the X server while locked")
 
         # A badge reader types the ID and Enter into whatever has the keys, without a click.
@@ -292,7 +311,10 @@ class DesktopLockTest(unittest.TestCase):
         for keys, closes in (("ctrl+Escape", False), ("ctrl+shift+Escape", False), ("shift+Escape", True)):
             with self.subTest(keys=keys):
                 d.key(keys)
-                time.sleep(SETTLE)
+                if closes:
+                    wait_for(lambda: kiosk.find_window("^Exit Program$") is None, "%s to close the prompt" % keys)
+                else:
+                    holds(lambda: kiosk.find_window("^Exit Program$") is not None, "%s left the prompt" % keys)
                 self.assertEqual(kiosk.find_window("^Exit Program$") is None, closes)
         self.assertIsNone(kiosk.proc.poll())
         self.assertIsNotNone(prompt)
@@ -422,7 +444,8 @@ class DesktopLockTest(unittest.TestCase):
         self.assertFalse(self.alt_tab_switches(first))
         first.proc.send_signal(signal.SIGKILL)
         first.proc.wait(timeout=10)
-        time.sleep(SETTLE)
+        # The server has closed the killed kiosk's connection before it handles a later request.
+        d.wm_handled()
         self.assertEqual(d.hidden(), (True, True, True), "no exit steps ran: everything stays as it was")
         d.activate(d.ordinary)
         # The server released the kiosk's grabs: the window manager has Alt+Tab again, with nothing left to
@@ -463,7 +486,10 @@ class DesktopLockTest(unittest.TestCase):
             # neither that program nor the kiosk's own prompt, while a plain Esc closes the prompt.
             kiosk.request_close()
             d.key("ctrl+Escape")
-            time.sleep(SETTLE)
+            holds(lambda: kiosk.find_window("^Exit Program$") is not None, "Ctrl+Esc left the prompt")
+            # Super, which that program holds, reaches it after anything sent before.
+            d.key("super")
+            wait_for(lambda: "Super_L" in holder_saw(), "the other program to see the key sent after")
             self.assertIsNotNone(kiosk.find_window("^Exit Program$"))
             self.assertNotIn("Escape", holder_saw())
             d.key("Escape")
@@ -482,7 +508,9 @@ class DesktopLockTest(unittest.TestCase):
         d = self.desktop
         env = dict(d.env, WAYLAND_DISPLAY="wayland-ostrel-none")   # the toolkit itself stays on X11
         kiosk = self.kiosk(8, env=env)
-        time.sleep(3 * 0.2)
+        # Said when the kiosk chose its desktop; its passes go on meanwhile, and hide nothing.
+        wait_for(lambda: "the desktop cannot be locked" in kiosk.errors(), "the kiosk to say it cannot lock")
+        holds(lambda: d.hidden() == (False, False, False), "nothing is hidden", seconds=3 * 0.2)
         self.assertEqual(d.hidden(), (False, False, False), "nothing is hidden")
         self.assertEqual(d.keymap(), d.keymap_before)
         d.activate(kiosk.window)

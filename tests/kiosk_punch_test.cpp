@@ -1,4 +1,5 @@
 // The punch page as the people at the kiosk use it: the window, the store file, nothing mocked.
+#include "kiosk/punchlayout.h"
 #include "tests/support/kiosk_fixture.h"
 #include "domain/timezone.h"
 
@@ -399,8 +400,7 @@ TEST_F(PunchLayout, ControlsAreCreatedInOrderWithTheirPlaceFontAndColour)
         wxClassInfo* kind;
         const char* name; // empty: unnamed box
         const char* label;
-        wxPoint position;
-        wxSize size;
+        wxRect place; // the window's own table
         int points;
         wxFontWeight weight;
         long style;
@@ -416,29 +416,29 @@ TEST_F(PunchLayout, ControlsAreCreatedInOrderWithTheirPlaceFontAndColour)
     auto* label = wxCLASSINFO(wxStaticText);
     auto* field = wxCLASSINFO(wxTextCtrl);
     const Control controls[] = {
-        {box, "", "", {7, 3}, {441, 409}, 8, normal, 0, {}, false},
-        {box, "", "Details", {17, 78}, {425, 121}, 11, bold, 0, {}, false},
-        {field, "idField", "", {124, 109}, {121, 21}, 8, normal, wxTE_PROCESS_ENTER, {}, false},
-        {label, "idLabel", "ID:", {98, 108}, {23, 22}, 10, normal, right, {}, false},
-        {field, "nameField", "", {124, 142}, {250, 23}, 9, normal, shown, {}, true},
-        {field, "deptField", "", {124, 173}, {125, 23}, 9, normal, shown, {}, true},
-        {label, "deptLabel", "Department:", {26, 170}, {94, 22}, 10, normal, right, {}, false},
-        {box, "", "Date/Time", {17, 204}, {425, 97}, 11, bold, 0, {}, false},
-        {field, "dateInField", "", {93, 234}, {120, 23}, 9, bold, shown, green, true},
-        {field, "timeInField", "", {93, 264}, {120, 23}, 9, bold, shown, green, true},
-        {label, "dateInLabel", "Date In:", {29, 232}, {60, 22}, 10, normal, right, {}, false},
-        {label, "timeInLabel", "Time In:", {29, 264}, {61, 22}, 10, normal, right, {}, false},
-        {label, "dateOutLabel", "Date Out:", {223, 232}, {72, 22}, 10, normal, right, {}, false},
-        {field, "dateOutField", "", {297, 234}, {120, 23}, 9, bold, shown, blue, true},
-        {label, "timeOutLabel", "Time Out:", {222, 264}, {73, 22}, 10, normal, right, {}, false},
-        {field, "timeOutField", "", {297, 264}, {120, 23}, 9, bold, shown, blue, true},
-        {label, "nameLabel", "Name:", {70, 139}, {50, 22}, 10, normal, right, {}, false},
-        {box, "", "Status", {18, 307}, {425, 92}, 11, bold, 0, {}, false},
-        {label, "statusText", " ", {24, 332}, {417, 54}, 26, bold, centred, blue, false},
-        {label, "noteText", "", {24, 381}, {417, 16}, 9, bold, centred, {}, false},
-        {wxCLASSINFO(wxButton), "clearButton", "&Clear Fields", {256, 109}, {75, 25}, 8, normal, 0, {}, false},
-        {box, "", "Clock", {17, 17}, {424, 52}, 10, bold, wxRAISED_BORDER, {}, false},
-        {label, "clockLabel", "", {25, 35}, {405, 27}, 14, bold, centred, wxColour(0, 128, 0), false},
+        {box, "", "", punchlayout::punchBox, 8, normal, 0, {}, false},
+        {box, "", "Details", punchlayout::detailsBox, 11, bold, 0, {}, false},
+        {field, "idField", "", punchlayout::idField, 8, normal, wxTE_PROCESS_ENTER, {}, false},
+        {label, "idLabel", "ID:", punchlayout::idLabel, 10, normal, right, {}, false},
+        {field, "nameField", "", punchlayout::nameField, 9, normal, shown, {}, true},
+        {field, "deptField", "", punchlayout::deptField, 9, normal, shown, {}, true},
+        {label, "deptLabel", "Department:", punchlayout::deptLabel, 10, normal, right, {}, false},
+        {box, "", "Date/Time", punchlayout::dateTimeBox, 11, bold, 0, {}, false},
+        {field, "dateInField", "", punchlayout::dateInField, 9, bold, shown, green, true},
+        {field, "timeInField", "", punchlayout::timeInField, 9, bold, shown, green, true},
+        {label, "dateInLabel", "Date In:", punchlayout::dateInLabel, 10, normal, right, {}, false},
+        {label, "timeInLabel", "Time In:", punchlayout::timeInLabel, 10, normal, right, {}, false},
+        {label, "dateOutLabel", "Date Out:", punchlayout::dateOutLabel, 10, normal, right, {}, false},
+        {field, "dateOutField", "", punchlayout::dateOutField, 9, bold, shown, blue, true},
+        {label, "timeOutLabel", "Time Out:", punchlayout::timeOutLabel, 10, normal, right, {}, false},
+        {field, "timeOutField", "", punchlayout::timeOutField, 9, bold, shown, blue, true},
+        {label, "nameLabel", "Name:", punchlayout::nameLabel, 10, normal, right, {}, false},
+        {box, "", "Status", punchlayout::statusBox, 11, bold, 0, {}, false},
+        {label, "statusText", " ", punchlayout::statusText, 26, bold, centred, blue, false},
+        {label, "noteText", "", punchlayout::noteText, 9, bold, centred, {}, false},
+        {wxCLASSINFO(wxButton), "clearButton", "&Clear Fields", punchlayout::clearButton, 8, normal, 0, {}, false},
+        {box, "", "Clock", punchlayout::clockBox, 10, bold, wxRAISED_BORDER, {}, false},
+        {label, "clockLabel", "", punchlayout::clockLabel, 14, bold, centred, wxColour(0, 128, 0), false},
     };
 
     const wxWindowList& children = frame->punchPanel->GetChildren();
@@ -456,8 +456,8 @@ TEST_F(PunchLayout, ControlsAreCreatedInOrderWithTheirPlaceFontAndColour)
         } else if (std::string(c.name) != "clockLabel") { // the clock has ticked by now
             EXPECT_EQ(text(w->GetLabel()), c.label);
         }
-        EXPECT_EQ(w->GetPosition(), c.position);
-        EXPECT_EQ(w->GetSize(), c.size);
+        EXPECT_EQ(w->GetPosition(), c.place.GetPosition());
+        EXPECT_EQ(w->GetSize(), c.place.GetSize());
         EXPECT_EQ(w->GetFont().GetPointSize(), c.points);
         EXPECT_EQ(w->GetFont().GetWeight(), c.weight);
         EXPECT_EQ(w->GetFont().GetStyle(), wxFONTSTYLE_NORMAL);

@@ -1,5 +1,6 @@
 // The System page and the exit guard: nothing closes the kiosk or changes its policy without the password.
 #include "tests/support/kiosk_fixture.h"
+#include "tests/support/own_dialog.h"
 
 #include "dialogs/aboutDlg.h"
 #include "help/chmhelp.h"
@@ -94,35 +95,6 @@ protected:
 
 private:
     wxWindow* owner_;
-};
-
-/// A program dialog opened on its own: no parent, identifier 1, the given title; then any further checks.
-template <class Dialog>
-class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>>
-{
-public:
-    ExpectOwnDialog(const wxString& title, int answer, std::function<void(Dialog*)> check = {})
-        : title_(title), answer_(answer), check_(std::move(check))
-    {
-    }
-
-protected:
-    int OnInvoked(Dialog* dlg) const override
-    {
-        EXPECT_EQ(dlg->GetParent(), nullptr);
-        EXPECT_EQ(dlg->GetId(), 1);
-        EXPECT_EQ(text(dlg->GetTitle()), text(title_));
-        const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT;
-        EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
-        if (check_)
-            check_(dlg);
-        return answer_;
-    }
-
-private:
-    wxString title_;
-    int answer_;
-    std::function<void(Dialog*)> check_;
 };
 
 class SystemPage : public KioskTest
@@ -609,6 +581,18 @@ TEST_F(BadgeScan, AScanMoreThanAMinuteAfterTheLastPunchesAgain)
 class IdleKiosk : public BadgeScan
 {
 protected:
+    void SetUp() override
+    {
+        BadgeScan::SetUp();
+        useTestClock();
+    }
+
+    /// The idle wait measured by the test's clock, which moves only when the test moves it.
+    void useTestClock()
+    {
+        frame->setIdleClock([this] { return now; });
+    }
+
     int page() const { return frame->mainNotebook->GetSelection(); }
 
     /// A click in the middle of a window, as a hand on the mouse makes it.
@@ -619,6 +603,8 @@ protected:
         pumpEvents();
         hand.MouseClick();
     }
+
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 };
 
 TEST_F(IdleKiosk, TheLogsPageLeftAloneGoesBackToPunchingWithItsFieldsCleared)
@@ -636,6 +622,7 @@ TEST_F(IdleKiosk, TheLogsPageLeftAloneGoesBackToPunchingWithItsFieldsCleared)
     ASSERT_EQ(frame->logsRowCount, 1);
     EXPECT_EQ(historyRows("E1"), 1u) << "nothing was punched";
 
+    now += std::chrono::milliseconds(400);
     ASSERT_TRUE(waitUntil([&] { return page() == 0; }));
     EXPECT_EQ(wxWindow::FindFocus(), frame->idField);
     EXPECT_EQ(text(frame->logsIDField->GetValue()), "");
@@ -661,8 +648,10 @@ TEST_F(IdleKiosk, KeysAndClicksPutTheReturnOff)
             hand.Char('7');
         pumpEvents(std::chrono::milliseconds(300));
         ASSERT_EQ(page(), 1) << "step " << step;
+        now += std::chrono::milliseconds(300);
     }
     EXPECT_EQ(text(frame->logsIDField->GetValue()), "77777");
+    now += std::chrono::milliseconds(1500);
     EXPECT_TRUE(waitUntil([&] { return page() == 0; }));
     EXPECT_EQ(text(frame->logsIDField->GetValue()), "");
 }
@@ -689,6 +678,7 @@ TEST_F(IdleKiosk, AnOpenDialogKeepsTheKioskWhereItIsUntilItCloses)
     int pageMeanwhile = -1;
     std::string logsIdMeanwhile;
     SlowAnswer person([&] {
+        now += std::chrono::milliseconds(1500);
         pumpEvents(std::chrono::milliseconds(1500));
         pageMeanwhile = page();
         logsIdMeanwhile = text(frame->logsIDField->GetValue());
@@ -698,6 +688,7 @@ TEST_F(IdleKiosk, AnOpenDialogKeepsTheKioskWhereItIsUntilItCloses)
     frame->Destroy();
     ASSERT_TRUE(windowGone());
     openWindow();
+    useTestClock();
     frame->setIdleReturnDelay(300);
 
     goTo(1, frame->logsIDField);
@@ -707,6 +698,7 @@ TEST_F(IdleKiosk, AnOpenDialogKeepsTheKioskWhereItIsUntilItCloses)
     ASSERT_TRUE(frame);
     EXPECT_EQ(pageMeanwhile, 2);
     EXPECT_EQ(logsIdMeanwhile, "E1");
+    now += std::chrono::milliseconds(300);
     EXPECT_TRUE(waitUntil([&] { return frame->logsIDField->IsEmpty(); })) << "the return comes after the dialog";
 }
 

@@ -1,6 +1,7 @@
 // Desktop lock-down against the in-memory desktop: level switches, the worker's passes, the keyboard hook
 // (kept on the window thread) and the exit steps.
 #include "lockdown/desktop_shell.h"
+#include "lockdown/memory/desktop_shell_stub.h"
 #include "tests/support/gui_harness.h"
 #include "lockdown/osctrl.h"
 #include "tests/support/temp_store.h"
@@ -93,9 +94,9 @@ protected:
         taskManager = shell::stub::addWindow("TaskMgrFake", "Windows Task Manager", taskManagerState);
     }
 
-    void start()
+    void start(store::ChangeWatch::Clocks watchClocks = store::ChangeWatch::realClocks())
     {
-        lockdown = std::make_unique<OSControls>();
+        lockdown = std::make_unique<OSControls>(std::move(watchClocks));
     }
 
     void run()
@@ -323,15 +324,17 @@ TEST_F(LockdownTest, LevelStoredWhileRunningTakesEffectOnTheNextPass)
 TEST_F(LockdownTest, LevelStoredAfterAQuietSpellTakesEffectOnTheNextPass)
 {
     storeLevel("1");
-    start();
+    // Trust in an unchanged store never runs out by this clock: only the files can tell the passes of the change.
+    store::ChangeWatch::Clocks stillClock = store::ChangeWatch::realClocks();
+    stillClock.steady = [start = std::chrono::steady_clock::now()] { return start; };
+    start(stillClock);
     run();
     // Quiet long enough for the passes to stop reading a store that has not changed.
     pumpEvents(std::chrono::milliseconds(2500));
 
     storeLevel("8");
 
-    // Well within the longest a pass trusts an unchanged store without reading it (5 s).
-    ASSERT_TRUE(waitUntil([&] { return everythingLocked() && keyboardHook != nullptr; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(waitUntil([&] { return everythingLocked() && keyboardHook != nullptr; }, std::chrono::seconds(30)));
 }
 
 TEST_F(LockdownTest, TaskManagerFollowsTheLevelOnEveryPass)

@@ -1,5 +1,6 @@
 // Printing HTML documents through the platform's real printing into PDF files, read back with
 // poppler-utils: the words and their places (pdftotext -bbox) and the pages as pictures (pdftoppm).
+#include "tests/support/command_output.h"
 #include "tests/support/kiosk_fixture.h"
 
 #include "domain/griddoc.h"
@@ -26,23 +27,6 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-/// Standard output of a shell command; fails the test when the command does not succeed.
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
-}
 
 std::string shellQuoted(const std::string& text)
 {

@@ -1,4 +1,5 @@
 #include "store/db.h"
+#include "tests/support/setup_tool_run.h"
 #include "tests/support/temp_store.h"
 
 #include <gmock/gmock.h>
@@ -92,28 +93,6 @@ Outcome runOnTerminal(const std::string& args, const std::vector<std::string>& l
     std::ifstream in("output.txt");
     std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
-}
-
-/// Starts the tool with a file on its standard input and its output in another; the caller waits for it.
-pid_t startTool(const std::vector<std::string>& args, const std::string& input, const std::string& output)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0)
-            _exit(126);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
 }
 
 int exitStatus(pid_t pid)
@@ -362,7 +341,7 @@ TEST_F(SetupToolTest, InitThatMeetsAWriteLockOnItsNewStoreFailsAndLeavesNothing)
 {
     // Another process takes the write lock on the store being built and keeps it until init gives up.
     std::ofstream("password.txt") << "pw\n";
-    const pid_t pid = startTool({"init", "--password-stdin", "--sample-data"}, "password.txt", "output.txt");
+    const pid_t pid = setuptool::startTool({"init", "--password-stdin", "--sample-data"}, "password.txt", "output.txt");
     sqlite3* holder = nullptr;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (holder == nullptr && std::chrono::steady_clock::now() < giveUp) {
@@ -397,7 +376,7 @@ TEST_F(SetupToolTest, KilledInitLeavesNoStoreOrAWholeOne)
     std::ofstream("password.txt") << "Open Sesame\n";
     const auto run = [](const std::string& folder) {
         std::filesystem::create_directory(folder);
-        return startTool({"init", "--password-stdin", "--sample-data", "--db", folder + "/staff.db"}, "password.txt",
+        return setuptool::startTool({"init", "--password-stdin", "--sample-data", "--db", folder + "/staff.db"}, "password.txt",
                          "/dev/null");
     };
 

@@ -2,12 +2,11 @@
 
 #include "store/connection.h"
 #include "store/copyrows.h"
+#include "store/failure.h"
 #include "store/schema.h"
 #include "store/store_conf.h"
 #include "store/upkeep.h"
 #include "platform/fileaccess.h"
-
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +41,7 @@ std::string reason(int code)
 {
     if (code == -1)
         return "the password could not be hashed (not enough memory)";
-    return sqlite3_errstr(code);
+    return store::codeText(code);
 }
 
 Found look(const std::string& name, bool followLinks)
@@ -124,7 +123,8 @@ std::string storeContentProblem(const std::string& db)
     int code = 0;
     if (store::isStore(db, code))
         return {};
-    if (code == 0 || code == SQLITE_ERROR || code == SQLITE_NOTADB)
+    const store::Failure failure = store::failureOf(db, code);
+    if (failure == store::Failure::none || failure == store::Failure::cannotRun || failure == store::Failure::notAStore)
         return db + " is not an Ostrel store";
     return "cannot read " + db + ": " + reason(code);
 }
@@ -189,9 +189,40 @@ std::string storeProblem(const std::string& db)
     int code = 0;
     if (store::isStore(db, code))
         return {};
-    if (code == 0 || code == SQLITE_ERROR)
+    if (const store::Failure failure = store::failureOf(db, code);
+        failure == store::Failure::none || failure == store::Failure::cannotRun)
         return shown(db) + " holds no Ostrel store; make one there with 'ostrel-setup init' or 'ostrel-setup copy'";
     return "cannot read " + shown(db) + ": " + reason(code);
+}
+
+std::string countsOf(store::Connection& connection)
+{
+    std::string employees;
+    std::string historyRows;
+    if (store::countRows(connection, employees, historyRows) != 0)
+        return {};
+    return " (" + employees + " employees, " + historyRows + " history rows)";
+}
+
+std::string countsOf(const std::string& db)
+{
+    store::Connection connection(db);
+    return countsOf(connection);
+}
+
+std::string newServerStoreProblem(store::Connection& connection, const std::string& db)
+{
+    if (!connection.isOpen())
+        return "cannot connect to " + shown(db) + ": " + connection.errorMessage();
+    std::vector<std::string> tables;
+    if (store::storeTablesOnServer(connection, tables) != 0)
+        return "cannot read " + shown(db) + ": " + connection.errorMessage();
+    if (tables.empty())
+        return {};
+    std::string names;
+    for (const std::string& table : tables)
+        names += (names.empty() ? "" : ", ") + table;
+    return shown(db) + " already holds the store's tables (" + names + "); refusing to touch them";
 }
 
 namespace {

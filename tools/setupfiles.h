@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace store {
+class Connection;
+}
+
 namespace setup {
 
 enum Exit { ok = 0, refused = 1, badUsage = 2 };
@@ -54,6 +58,14 @@ std::string shown(const std::string& db);
 /// Why db, a store file or a server's postgresql:// URI, is not a store that can be read (missing, not
 /// reached, no store in it...), or an empty text when it is one.
 std::string storeProblem(const std::string& db);
+
+/// The counts the tool names after a store, or an empty text when they cannot be read.
+std::string countsOf(store::Connection& connection);
+std::string countsOf(const std::string& db);
+
+/// Why the store's tables cannot be made in the server's database db on connection: it cannot be reached
+/// or read, or already holds some of them. An empty text when they can.
+std::string newServerStoreProblem(store::Connection& connection, const std::string& db);
 
 /// A new file under a hidden name beside the final one that names the command and the process writing
 /// it ("dir/.staff.db.init-4711-Ab3xYz.tmp"), created with mode (less what the umask takes away) and

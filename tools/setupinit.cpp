@@ -179,17 +179,8 @@ int initOnServer(const Options& options)
     {
         // Checked before the password is asked, so nobody types it for nothing.
         store::Connection connection(db);
-        if (!connection.isOpen())
-            return fail("cannot connect to " + shown(db) + ": " + connection.errorMessage());
-        std::vector<std::string> tables;
-        if (store::storeTablesOnServer(connection, tables) != 0)
-            return fail("cannot read " + shown(db) + ": " + connection.errorMessage());
-        if (!tables.empty()) {
-            std::string names;
-            for (const std::string& table : tables)
-                names += (names.empty() ? "" : ", ") + table;
-            return fail(shown(db) + " already holds the store's tables (" + names + "); refusing to touch them");
-        }
+        if (const std::string problem = newServerStoreProblem(connection, db); !problem.empty())
+            return fail(problem);
         std::string problem;
         zone = newStoreZone(options, problem);
         if (zone.empty())

@@ -16,34 +16,14 @@ namespace setup {
 
 namespace {
 
-/// The counts the tool names after a store, or an empty text when they cannot be read.
-std::string countsOf(const std::string& db)
-{
-    store::Connection connection(db);
-    std::string employees;
-    std::string historyRows;
-    if (store::countRows(connection, employees, historyRows) != 0)
-        return {};
-    return " (" + employees + " employees, " + historyRows + " history rows)";
-}
-
 /// Into a database on a server: its tables and every row in one transaction.
 int copyToServer(const std::string& source, const std::string& dest)
 {
     std::string error;
     {
         store::Connection to(dest);
-        if (!to.isOpen())
-            return fail("cannot connect to " + shown(dest) + ": " + to.errorMessage());
-        std::vector<std::string> tables;
-        if (store::storeTablesOnServer(to, tables) != 0)
-            return fail("cannot read " + shown(dest) + ": " + to.errorMessage());
-        if (!tables.empty()) {
-            std::string names;
-            for (const std::string& table : tables)
-                names += (names.empty() ? "" : ", ") + table;
-            return fail(shown(dest) + " already holds the store's tables (" + names + "); refusing to touch them");
-        }
+        if (const std::string problem = newServerStoreProblem(to, dest); !problem.empty())
+            return fail(problem);
         store::Connection from(source);
         if (store::copyRows(from, to, error, true) != 0)
             return fail("cannot copy " + shown(source) + " to " + shown(dest) + ": " + error + "; nothing was copied");

@@ -7,12 +7,11 @@
 #include "kiosk/punchjournal.h"
 #include "store/connection.h"
 #include "store/copyrows.h"
+#include "store/failure.h"
 #include "domain/timezone.h"
 #include "store/store_conf.h"
 #include "store/store_zone.h"
 #include "store/upkeep.h"
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <chrono>
@@ -52,16 +51,6 @@ std::string copyProblem(const std::string& source, const std::string& dest)
     return {};
 }
 
-/// The counts the tool names after a store, or an empty text when they cannot be read.
-std::string countsOf(store::Connection& connection)
-{
-    std::string employees;
-    std::string historyRows;
-    if (store::countRows(connection, employees, historyRows) != SQLITE_OK)
-        return {};
-    return " (" + employees + " employees, " + historyRows + " history rows)";
-}
-
 int backup(const Options& options)
 {
     const std::string& db = options.db;
@@ -97,7 +86,7 @@ int backup(const Options& options)
         store::Connection copy(temp.name());
         // The full check, indexes matched with their rows: a store damaged before the copy gives a damaged copy.
         std::vector<std::string> verdict;
-        if (store::integrityCheck(copy, verdict) != SQLITE_OK)
+        if (store::integrityCheck(copy, verdict) != 0)
             return fail("cannot read the copy back: " + copy.errorMessage() + "; nothing was created");
         if (verdict != std::vector<std::string>{"ok"})
             return fail("the copy fails the integrity check (" + verdict.front()
@@ -158,20 +147,17 @@ const char* const signOutFirstMany = "history rows in logs_time_io sign out befo
 std::vector<std::string> problemsOf(store::Connection& connection, std::string& counts, bool shapeOnly = false)
 {
     std::vector<std::string> problems;
-    // A server keeps its own files sound; what it stores is checked below as a file's is.
-    if (!connection.onServer()) {
-        std::vector<std::string> integrity;
-        if (store::integrityCheck(connection, integrity) != SQLITE_OK)
-            problems.push_back("the integrity check cannot run: " + connection.errorMessage());
-        else if (integrity != std::vector<std::string>{"ok"})
-            for (const auto& line : integrity)
-                problems.push_back("integrity check: " + line);
-    }
+    std::vector<std::string> integrity;
+    if (store::integrityCheck(connection, integrity) != 0)
+        problems.push_back("the integrity check cannot run: " + connection.errorMessage());
+    else if (integrity != std::vector<std::string>{"ok"})
+        for (const auto& line : integrity)
+            problems.push_back("integrity check: " + line);
 
     std::vector<std::string> present;
     for (const auto& table : store::tableShapes()) {
         std::vector<std::string> columns;
-        if (store::tableColumns(connection, table.name, columns) != SQLITE_OK) {
+        if (store::tableColumns(connection, table.name, columns) != 0) {
             problems.push_back(std::string("cannot read the columns of the table ") + table.name + ": "
                                + connection.errorMessage());
         } else if (columns.empty()) {
@@ -192,14 +178,14 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
 
     if (has("config")) {
         std::string zone;
-        if (store::readZoneName(connection, zone) == SQLITE_OK && !zone.empty()) {
+        if (store::readZoneName(connection, zone) == 0 && !zone.empty()) {
             std::string why;
             if (!payroll::TimeZone::named(zone, &why))
                 problems.push_back("the store's time zone cannot be used (nothing can be punched or paid): " + why);
         }
         for (const char* key : {"adminpw", "syspolicy"}) {
             std::string n;
-            if (store::settingRows(connection, key, n) != SQLITE_OK)
+            if (store::settingRows(connection, key, n) != 0)
                 problems.push_back("cannot read the settings: " + connection.errorMessage());
             else if (n == "0")
                 problems.push_back(std::string("the setting '") + key + "' is missing from config");
@@ -208,7 +194,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
         }
     }
     std::vector<std::string> triggers;
-    if (store::triggersOf(connection, triggers) != SQLITE_OK)
+    if (store::triggersOf(connection, triggers) != 0)
         problems.push_back("cannot read the store's triggers: " + connection.errorMessage());
     else if (!triggers.empty())
         problems.push_back(std::to_string(triggers.size())
@@ -226,7 +212,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
         if (!readable)
             continue;
         std::vector<std::string> rows;
-        if (store::ruleBreaches(connection, invariant.rule, rows) != SQLITE_OK)
+        if (store::ruleBreaches(connection, invariant.rule, rows) != 0)
             problems.push_back(std::string("cannot check that no ") + invariant.one + ": " + connection.errorMessage());
         else if (!rows.empty())
             problems.push_back(std::to_string(rows.size()) + " " + (rows.size() == 1 ? invariant.one : invariant.many)
@@ -234,7 +220,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     }
     if (has("logs_time_io")) {
         std::vector<std::string> rows;
-        if (store::signOutsBeforeSignIns(connection, rows) != SQLITE_OK)
+        if (store::signOutsBeforeSignIns(connection, rows) != 0)
             problems.push_back(std::string("cannot check that no ") + signOutFirstOne + ": " + connection.errorMessage());
         else if (!rows.empty())
             problems.push_back(std::to_string(rows.size()) + " "
@@ -242,7 +228,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     }
     if (has("holi")) {
         std::vector<std::string> rows;
-        if (store::impossibleHolidays(connection, rows) != SQLITE_OK)
+        if (store::impossibleHolidays(connection, rows) != 0)
             problems.push_back("cannot check the holiday dates: " + connection.errorMessage());
         else if (!rows.empty())
             problems.push_back(std::to_string(rows.size()) + (rows.size() == 1 ? " holiday has" : " holidays have")
@@ -250,7 +236,7 @@ std::vector<std::string> problemsOf(store::Connection& connection, std::string& 
     }
     if (present.size() == store::tableShapes().size()) {
         std::vector<std::string> cells;
-        if (store::uncleanCells(connection, cells) != SQLITE_OK)
+        if (store::uncleanCells(connection, cells) != 0)
             problems.push_back("cannot check the text of every cell: " + connection.errorMessage());
         else if (!cells.empty())
             problems.push_back(std::to_string(cells.size())
@@ -282,11 +268,12 @@ std::vector<std::string> backupProblems(store::Connection& backup, store::Transa
 {
     if (!backup.isOpen())
         return {"cannot open " + name + ": " + backup.errorMessage()};
-    if (snapshot.beginCode() != SQLITE_OK)
+    if (snapshot.beginCode() != 0)
         return {"cannot read " + name + ": " + backup.errorMessage()};
-    if (const int code = store::readTableList(backup); code != SQLITE_OK)
-        return {code == SQLITE_NOTADB ? name + " is not an Ostrel store" : "cannot read " + name + ": "
-                                                                                + backup.errorMessage()};
+    if (const int code = store::readTableList(backup); code != 0)
+        return {store::failureOf(name, code) == store::Failure::notAStore
+                    ? name + " is not an Ostrel store"
+                    : "cannot read " + name + ": " + backup.errorMessage()};
     return problemsOf(backup, counts, true);
 }
 
@@ -313,7 +300,7 @@ int restoreFile(store::Connection& backup, const std::string& db)
     store::checkpoint(db, blocked);
     store::Connection live(db, store::Connection::Open::readOnly);
     std::vector<std::string> verdict;
-    if (store::integrityCheck(live, verdict) != SQLITE_OK || verdict != std::vector<std::string>{"ok"})
+    if (store::integrityCheck(live, verdict) != 0 || verdict != std::vector<std::string>{"ok"})
         return fail("the store fails the integrity check after the restore ("
                     + (verdict.empty() ? live.errorMessage() : verdict.front()) + ")");
     return ok;
@@ -357,7 +344,7 @@ int restore(const Options& options)
     }
     std::string error;
     store::Connection to(db);
-    if (store::copyRows(backup, to, error, false, true) != SQLITE_OK)
+    if (store::copyRows(backup, to, error, false, true) != 0)
         return fail("cannot put " + from + " into " + shown(db) + ": " + error + "; nothing was restored");
     std::cout << "Restored " << from << " into " << shown(db) << counts << ".\n";
     return ok;
@@ -399,12 +386,12 @@ int check(const Options& options)
         // Only read: a user who may read the store but not write it can still check it.
         store::Connection connection(db, store::Connection::Open::readOnly);
         if (!connection.isOpen())
-            return fail((connection.onServer() ? "cannot connect to " : "cannot open ") + name + ": "
+            return fail((store::isServerName(db) ? "cannot connect to " : "cannot open ") + name + ": "
                         + connection.errorMessage());
         // One snapshot for every query, so a punch made meanwhile cannot look like a broken rule.
         store::Transaction snapshot(connection, store::Transaction::Kind::read);
-        if (const int code = store::readTableList(connection); code != SQLITE_OK)
-            return fail(code == SQLITE_NOTADB ? name + " is not an Ostrel store"
+        if (const int code = store::readTableList(connection); code != 0)
+            return fail(store::failureOf(db, code) == store::Failure::notAStore ? name + " is not an Ostrel store"
                                               : "cannot read " + name + ": " + connection.errorMessage());
         problems = problemsOf(connection, counts);
         zone = zoneLine(connection, name);

@@ -32,7 +32,7 @@ int timeZone(const Options& options)
     store::Connection connection(db, options.operands.empty() ? store::Connection::Open::readOnly
                                                               : store::Connection::Open::existing);
     if (!connection.isOpen())
-        return fail((connection.onServer() ? "cannot connect to " : "cannot open ") + name + ": "
+        return fail((store::isServerName(db) ? "cannot connect to " : "cannot open ") + name + ": "
                     + connection.errorMessage());
     if (options.operands.empty()) {
         const std::string line = zoneLine(connection, name);

@@ -1,6 +1,7 @@
 // In-memory desktop for the tests and for sessions no program can lock: windows keep their shown, enabled and
 // minimised states, hooks are kept in a list, and key events reach the hook only through feedKey.
 #include "lockdown/desktop_shell_backend.h"
+#include "lockdown/memory/desktop_shell_stub.h"
 
 #include <algorithm>
 #include <cctype>

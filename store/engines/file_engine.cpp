@@ -3,10 +3,15 @@
 
 #include "store/connection.h"
 #include "platform/fileaccess.h"
+#include "store/schema.h"
+#include "store/upkeep.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <thread>
 #include <unordered_map>
 
 #if defined(_WIN32)
@@ -137,6 +142,26 @@ private:
     int code_ = SQLITE_OK;
 };
 
+/// Steps a backup to its end as one step, so no commit on the source can slip in halfway, trying again
+/// while the other side is locked, up to patience.
+Backup stepBackup(sqlite3_backup* backup, std::chrono::seconds patience)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < giveUp);
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return {rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Backup::Step::locked : Backup::Step::copy, rc,
+                sqlite3_errstr(rc)};
+    if (finish != SQLITE_OK)
+        return {Backup::Step::copy, finish, sqlite3_errstr(finish)};
+    return {};
+}
+
 class FileSession : public Session
 {
 public:
@@ -190,14 +215,137 @@ public:
     const char* forUpdate() const override { return ""; }
     const char* clock() const override { return "select strftime('%s','now')"; }
     bool locksWholeStore() const override { return true; }
-    sqlite3* handle() const override { return db_; }
+
+    const char* schema() const override { return schemaSql(); }
+    // Its journal mode cannot change inside a transaction.
+    bool makesTablesInTransaction() const override { return false; }
+    const char* tableList() const override { return "select count(*) from sqlite_master"; }
+    const char* tableColumns() const override { return "select name from pragma_table_info(?)"; }
+
+    const char* tableCount() const override
+    {
+        return "select count(*) from sqlite_master where type = 'table' and name = ?";
+    }
+    const char* triggerList() const override
+    {
+        return "select name from sqlite_master where type = 'trigger' order by name";
+    }
+    const char* zoneKnown() const override { return nullptr; }
+
+    int check(std::vector<std::string>& lines) override
+    {
+        std::vector<std::string> size;
+        int rc = rowsOf("select page_count * page_size from pragma_page_count, pragma_page_size", size);
+        if (rc != SQLITE_OK)
+            return rc;
+        const long long bytes = size.empty() ? 0 : std::atoll(size.front().c_str());
+        // The index look-ups jump about the file; with every page cached each is read once.
+        const long long kib = std::min(bytes, fullCheckCacheBytes) / 1024 + 2048;
+        std::vector<std::string> ignored;
+        rc = rowsOf(("pragma cache_size = -" + std::to_string(kib)).c_str(), ignored);
+        if (rc != SQLITE_OK)
+            return rc;
+        return rowsOf("pragma integrity_check", lines);
+    }
+
+    int checkpoint(bool& blocked) override
+    {
+        std::vector<std::string> rows;
+        const int code = rowsOf("pragma wal_checkpoint(TRUNCATE)", rows);
+        // Its first cell is 1 when a reader kept the checkpoint from going through.
+        blocked = code == SQLITE_OK && (rows.empty() || rows[0] != "0");
+        return code;
+    }
+
+    Backup backupInto(Session& dest, std::chrono::seconds patience) override
+    {
+        sqlite3* to = static_cast<FileSession&>(dest).db_;
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", db_, "main");
+        if (backup == nullptr)
+            return {Backup::Step::start, sqlite3_errcode(to), dest.errorMessage()};
+        return stepBackup(backup, patience);
+    }
+
+    Backup restoreFrom(Session& source, std::chrono::seconds patience) override
+    {
+        auto* from = dynamic_cast<FileSession*>(&source);
+        if (from == nullptr)
+            return {Backup::Step::start, SQLITE_MISUSE, "a backup is a store file"};
+        // A store in WAL mode takes only pages of its own size.
+        std::vector<std::string> sizes;
+        if (from->rowsOf("pragma page_size", sizes) == SQLITE_OK && rowsOf("pragma page_size", sizes) == SQLITE_OK
+            && sizes.size() == 2 && sizes[0] != sizes[1])
+            return {Backup::Step::start, SQLITE_MISMATCH,
+                    "the backup's pages are of " + sizes[0] + " bytes and the store's of " + sizes[1]
+                        + " (copy it into a new store with 'ostrel-setup copy' instead)"};
+        // Through this store's own pager and locks: the pages go into its WAL as one commit, so no connection
+        // of any program reads a file that changed beneath it, and a failure leaves the store as it was.
+        sqlite3_backup* backup = sqlite3_backup_init(db_, "main", from->db_, "main");
+        if (backup == nullptr)
+            return {Backup::Step::start, sqlite3_errcode(db_), errorMessage()};
+        return stepBackup(backup, patience);
+    }
 
 private:
+    /// Every cell of every row of a statement without values; lines is left as it was on a failure.
+    int rowsOf(const char* sql, std::vector<std::string>& lines)
+    {
+        FileCursor cursor(db_, prepared_, sql);
+        std::vector<std::string> rows;
+        while (cursor.step()) {
+            for (int c = 0; c < cursor.columnCount(); ++c)
+                rows.emplace_back(cursor.text(c));
+        }
+        if (cursor.code() != SQLITE_OK)
+            return cursor.code();
+        lines.insert(lines.end(), rows.begin(), rows.end());
+        return SQLITE_OK;
+    }
+
     sqlite3* db_ = nullptr;
     int openCode_ = SQLITE_OK;
     std::unordered_map<std::string, Prepared> prepared_;
 };
 
+}
+
+Failure fileFailure(int code)
+{
+    // Extended codes carry the primary code in their low byte.
+    switch (code & 0xff) {
+    case SQLITE_OK:
+        return code == SQLITE_OK ? Failure::none : Failure::other;
+    case SQLITE_CANTOPEN:
+        return Failure::unavailable;
+    case SQLITE_NOTADB:
+        return Failure::notAStore;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::busy;
+    case SQLITE_CONSTRAINT:
+        return Failure::duplicate;
+    case SQLITE_MISMATCH:
+        return Failure::badValue;
+    case SQLITE_READONLY:
+        return Failure::readOnly;
+    case SQLITE_NOTFOUND:
+        return Failure::notFound;
+    case SQLITE_FULL:
+        return Failure::full;
+    case SQLITE_IOERR:
+        return Failure::diskError;
+    case SQLITE_CORRUPT:
+        return Failure::damaged;
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+        return Failure::denied;
+    case SQLITE_NOMEM:
+        return Failure::noMemory;
+    case SQLITE_ERROR:
+        return Failure::cannotRun;
+    default:
+        return Failure::other;
+    }
 }
 
 std::unique_ptr<Session> openFile(const std::string& fileName, Connection::Open mode)

@@ -3,6 +3,7 @@
 
 #include "store/connection.h"
 #include "store/engines/server_text.h"
+#include "store/schema.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -368,14 +369,21 @@ Pool& pool()
     return p;
 }
 
-/// True when the server ended the connection before it ran anything sent on it: the server's own word that
-/// it was shutting down or restarting, or nothing at all (the socket had closed).
+/// The server's own word that it was shutting down or restarting.
+bool shutDown(const PGresult* result)
+{
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state != nullptr && std::strncmp(state, "57P", 3) == 0;
+}
+
+/// True when the server ended the connection before it ran anything sent on it: it said it was shutting
+/// down, or said nothing at all (the socket had closed).
 bool endedBeforeRunning(const PGresult* result, const PGconn* conn)
 {
     if (PQstatus(conn) != CONNECTION_BAD)
         return false;
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return state == nullptr || std::strncmp(state, "57P", 3) == 0;
+    return state == nullptr || shutDown(result);
 }
 
 /// The thread's connection to one server for the life of a store::Connection; handed back to the thread after.
@@ -446,6 +454,51 @@ public:
     }
     bool locksWholeStore() const override { return false; }
 
+    const char* schema() const override { return serverSchemaSql(); }
+    bool makesTablesInTransaction() const override { return true; }
+    const char* tableList() const override { return "select count(*) from information_schema.tables"; }
+    const char* tableColumns() const override
+    {
+        // A server's tables end in rowid, the order of writing that a file keeps unasked: not one of the columns.
+        // The catalog, not the information schema, which hides the tables a role may not read.
+        return "select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid"
+               " where c.relnamespace = current_schema()::regnamespace and c.relname = ?"
+               " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum";
+    }
+
+    const char* tableCount() const override
+    {
+        return "select count(*) from pg_tables where schemaname = current_schema() and tablename = ?";
+    }
+    // Only a store file's triggers run unseen: a server's are its administrator's.
+    const char* triggerList() const override { return nullptr; }
+    // The server stamps in the zone by its own list: a name only the files know would stop every punch.
+    const char* zoneKnown() const override { return "select count(*) from pg_timezone_names where name = ?1"; }
+
+    int check(std::vector<std::string>& lines) override
+    {
+        // A server keeps its own files sound; what it stores is checked as a file's is.
+        lines.emplace_back("ok");
+        return SQLITE_OK;
+    }
+
+    int checkpoint(bool& blocked) override
+    {
+        // A server writes its journal out by itself.
+        blocked = false;
+        return SQLITE_OK;
+    }
+
+    Backup backupInto(Session&, std::chrono::seconds) override
+    {
+        return {Backup::Step::start, SQLITE_MISUSE, "a store on a server is copied row by row"};
+    }
+
+    Backup restoreFrom(Session&, std::chrono::seconds) override
+    {
+        return {Backup::Step::start, SQLITE_MISUSE, "a store on a server is put back row by row"};
+    }
+
     bool hasKioskFunctions() override
     {
         if (!link_->kioskFunctions) {
@@ -504,6 +557,9 @@ public:
             return std::exchange(result.r, nullptr);
         default:
             code = fail(result.r);
+            // A COMMIT whose answer was lost with the connection may have gone through before it broke.
+            if (sql == "COMMIT" && PQstatus(link_->conn) == CONNECTION_BAD && !shutDown(result.r))
+                code = commitUnanswered;
             return nullptr;
         }
     }
@@ -573,7 +629,56 @@ private:
     bool timedOut_ = false; // a statement outlived its limit and the connection was closed
 };
 
-class ServerCursor : public Cursor
+/// A statement's values by placeholder number (from 1); one never bound goes as NULL.
+class Values
+{
+public:
+    void resize(int count)
+    {
+        texts_.resize(static_cast<size_t>(count));
+        bound_.resize(texts_.size(), false);
+    }
+
+    void bind(int index, const std::string& value)
+    {
+        if (index < 1 || static_cast<size_t>(index) > texts_.size())
+            return;
+        texts_[index - 1] = value;
+        bound_[index - 1] = true;
+    }
+
+    /// For libpq, valid while the values are neither bound again nor resized.
+    std::vector<const char*> pointers() const
+    {
+        std::vector<const char*> values(texts_.size());
+        for (size_t i = 0; i < texts_.size(); ++i)
+            values[i] = bound_[i] ? texts_[i].c_str() : nullptr;
+        return values;
+    }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<bool> bound_;
+};
+
+/// What both kinds of server statement keep: their values and their first failure.
+class BoundCursor : public Cursor
+{
+public:
+    int code() const override { return code_; }
+
+    void bind(int index, const std::string& value) override
+    {
+        if (code_ == SQLITE_OK)
+            values_.bind(index, value);
+    }
+
+protected:
+    Values values_;
+    int code_ = SQLITE_OK;
+};
+
+class ServerCursor : public BoundCursor
 {
 public:
     ServerCursor(ServerSession& session, const std::string& sql) : session_(session), sql_(sql)
@@ -581,18 +686,7 @@ public:
         const Link::Prepared* statement = session.prepared(sql, code_);
         if (statement == nullptr)
             return;
-        values_.resize(static_cast<size_t>(statement->parameters));
-        bound_.resize(values_.size(), false);
-    }
-
-    int code() const override { return code_; }
-
-    void bind(int index, const std::string& value) override
-    {
-        if (code_ != SQLITE_OK || index < 1 || static_cast<size_t>(index) > values_.size())
-            return;
-        values_[index - 1] = value;
-        bound_[index - 1] = true;
+        values_.resize(statement->parameters);
     }
 
     bool step() override
@@ -600,10 +694,7 @@ public:
         if (code_ != SQLITE_OK)
             return false;
         if (result_.r == nullptr) {
-            std::vector<const char*> values(values_.size());
-            for (size_t i = 0; i < values_.size(); ++i)
-                values[i] = bound_[i] ? values_[i].c_str() : nullptr;
-            result_.reset(session_.execute(sql_, values, code_));
+            result_.reset(session_.execute(sql_, values_.pointers(), code_));
             if (result_.r == nullptr)
                 return false;
         }
@@ -628,16 +719,13 @@ public:
 private:
     ServerSession& session_;
     std::string sql_;
-    std::vector<std::string> values_;
-    std::vector<bool> bound_;
     Result result_;
     int row_ = -1;
-    int code_ = SQLITE_OK;
 };
 
 /// A query whose rows are fetched a piece at a time through a cursor of the transaction it runs in, so
 /// neither this process nor the server holds them all at once.
-class PiecewiseCursor : public Cursor
+class PiecewiseCursor : public BoundCursor
 {
 public:
     PiecewiseCursor(ServerSession& session, const std::string& sql, int name)
@@ -645,31 +733,17 @@ public:
     {
         int parameters = 0;
         declare_ = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + serverPlaceholders(sql, parameters);
-        values_.resize(static_cast<size_t>(parameters));
-        bound_.resize(values_.size(), false);
+        values_.resize(parameters);
     }
 
     ~PiecewiseCursor() override { close(); }
-
-    int code() const override { return code_; }
-
-    void bind(int index, const std::string& value) override
-    {
-        if (code_ != SQLITE_OK || index < 1 || static_cast<size_t>(index) > values_.size())
-            return;
-        values_[index - 1] = value;
-        bound_[index - 1] = true;
-    }
 
     bool step() override
     {
         if (code_ != SQLITE_OK)
             return false;
         if (!open_) {
-            std::vector<const char*> values(values_.size());
-            for (size_t i = 0; i < values_.size(); ++i)
-                values[i] = bound_[i] ? values_[i].c_str() : nullptr;
-            Result declared(session_.execParams(declare_, values));
+            Result declared(session_.execParams(declare_, values_.pointers()));
             if (PQresultStatus(declared.r) != PGRES_COMMAND_OK) {
                 code_ = session_.fail(declared.r);
                 return false;
@@ -721,12 +795,9 @@ private:
     ServerSession& session_;
     std::string name_;
     std::string declare_;
-    std::vector<std::string> values_;
-    std::vector<bool> bound_;
     Result piece_;
     bool open_ = false;
     int row_ = -1;
-    int code_ = SQLITE_OK;
 };
 
 std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql, bool manyRows)
@@ -737,6 +808,12 @@ std::unique_ptr<Cursor> ServerSession::prepare(const std::string& sql, bool many
     return std::make_unique<ServerCursor>(*this, sql);
 }
 
+}
+
+Failure serverFailure(int code)
+{
+    // Every other failure of a server comes as the file's code for it (codeOf).
+    return code == commitUnanswered ? Failure::maybeDone : fileFailure(code);
 }
 
 std::unique_ptr<Session> openServer(const std::string& uri)

@@ -55,8 +55,11 @@ int main(int argc, char** argv)
     if (display == nullptr)
         return 2;
     XSetErrorHandler(noteError);
-    if (std::strcmp(argv[1], "try") == 0)
-        return grab(display, keyOf(display, argv[2])) ? 0 : 1;
+    if (std::strcmp(argv[1], "try") == 0) {
+        const bool free = grab(display, keyOf(display, argv[2]));
+        XCloseDisplay(display);
+        return free ? 0 : 1;
+    }
 
     for (int i = 2; i < argc; ++i)
         if (!grab(display, keyOf(display, argv[i])))

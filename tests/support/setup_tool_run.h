@@ -44,17 +44,20 @@ inline Outcome runTool(const std::string& args)
     return o;
 }
 
-/// Starts the setup tool with its output thrown away; the caller waits for it with waitpid.
-inline pid_t startTool(const std::vector<std::string>& args)
+/// Starts the setup tool with a file on its standard input and its output (both streams) in another, by
+/// default neither; the caller waits for it with waitpid.
+inline pid_t startTool(const std::vector<std::string>& args, const std::string& input = "/dev/null",
+                       const std::string& output = "/dev/null")
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        if (null < 0)
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0)
             _exit(126);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(tool.c_str())};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
