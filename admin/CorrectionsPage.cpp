@@ -323,9 +323,7 @@ void CorrectionsPage::corrRemoveButtonClick(wxCommandEvent&)
         changed(static_cast<int>(shifts::Problem::badStamp));
         return;
     }
-    const int answer = wxMessageBox("Remove this shift from the history and the payroll?", "WARNING",
-                                    wxYES_NO | wxICON_QUESTION, this);
-    if (answer != wxYES)
+    if (!askNoByDefault(this, "Remove this shift from the history and the payroll?"))
         return;
     SQLiteDB db(store::programStore());
     changed(static_cast<int>(db.removeShift(id, *in, toStore(corrReasonField->GetValue()))));

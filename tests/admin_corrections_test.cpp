@@ -137,6 +137,21 @@ TEST_F(Corrections, AForgottenSignOutIsListedCorrectedAndPaidAsWorked)
         << csv;
 }
 
+// Removing a shift asks first, with No as the default, so a stray Enter removes nothing.
+TEST_F(Corrections, AShiftIsRemovedOnlyWhenTheQuestionIsAnsweredYes)
+{
+    const std::string shifts = "select count(*) from logs_time_io where id = '1001' and date_out <> ''";
+    click(page->corrShowButton);
+    pickRow(0);
+    page->corrReasonField->SetValue("a test punch");
+    wxTEST_DIALOG(click(page->corrRemoveButton),
+                  expectWarning(frame, "Remove this shift from the history and the payroll?", false));
+    EXPECT_EQ(sql(shifts), Cells{"1"}) << "No keeps the shift";
+    wxTEST_DIALOG(click(page->corrRemoveButton),
+                  expectWarning(frame, "Remove this shift from the history and the payroll?", true));
+    EXPECT_EQ(sql(shifts), Cells{"0"});
+}
+
 TEST_F(Corrections, ReversedOverlappingAndUnexplainedChangesAreRefusedWithAMessage)
 {
     click(page->corrShowButton);
