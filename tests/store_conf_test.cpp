@@ -2,6 +2,7 @@
 #include "store/store_conf.h"
 
 #include "tests/support/temp_store.h"
+#include "tests/support/windows_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -29,32 +30,12 @@ constexpr fs::perms othersOnly = ownerOnly | fs::perms::others_read;
 /// group, everybody for others.
 void setAcl(const std::string& file, fs::perms mode)
 {
-    HANDLE token = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-    char buffer[256];
-    DWORD size = 0;
-    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
-    CloseHandle(token);
-    wchar_t* me = nullptr;
-    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &me));
-    std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(me) + L")(A;;FA;;;SY)(A;;FA;;;BA)";
-    LocalFree(me);
+    std::wstring sddl = L"D:P(A;;FA;;;" + mySid() + L")(A;;FA;;;SY)(A;;FA;;;BA)";
     if ((mode & fs::perms::group_read) != fs::perms::none)
         sddl += L"(A;;FR;;;BU)";
     if ((mode & fs::perms::others_read) != fs::perms::none)
         sddl += L"(A;;FR;;;WD)";
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
-                                                                     nullptr));
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    const std::wstring name = fs::absolute(file).wstring();
-    const DWORD rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(name.c_str()), SE_FILE_OBJECT,
-                                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                           nullptr, nullptr, dacl, nullptr);
-    LocalFree(descriptor);
-    ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
+    ::setAcl(fs::path(file), sddl);
 }
 
 /// The file's own security descriptor as SDDL: its owner and its ACL.

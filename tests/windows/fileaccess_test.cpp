@@ -1,6 +1,7 @@
 // Whether a folder or file may be written, by its ACL, as the store and the setup tool ask it on Windows.
 #include "platform/fileaccess.h"
 #include "tests/support/temp_store.h"
+#include "tests/support/windows_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -16,38 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring mySid()
-{
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    char buffer[256];
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    wchar_t* text = nullptr;
-    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
-    std::wstring sid = text != nullptr ? text : L"";
-    LocalFree(text);
-    return sid;
-}
-
-/// Gives the path exactly the rights of the ACL (SDDL), nothing inherited.
-void setAcl(const fs::path& path, const std::wstring& sddl)
-{
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
-                                                                     nullptr));
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    std::wstring name = fs::absolute(path).wstring();
-    const DWORD rc = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
-                                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                           nullptr, nullptr, dacl, nullptr);
-    LocalFree(descriptor);
-    ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
-}
 
 /// True when the file system keeps the ACL as set: protected, with as many entries as the one given.
 /// Wine keeps none of its own: it turns an ACL into Unix permissions and makes its ACLs from those.
